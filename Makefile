@@ -1,0 +1,48 @@
+# Short commands over the CMake build. `make run` builds and starts fileward in the
+# current directory; `make test` builds and runs every test, plain and under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
+BUILD    ?= build
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE    ?= cmake
+GEN      := -G Ninja
+FUZZTIME ?= 60
+
+.PHONY: all run test test-plain test-asan fuzz bench deps clean
+
+all: $(BUILD)/release/build.ninja
+	$(CMAKE) --build $(BUILD)/release -j $(JOBS)
+
+$(BUILD)/release/build.ninja:
+	$(CMAKE) -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF
+
+run: deps all
+	./$(BUILD)/release/fileward
+
+deps:
+	@./.ci/deps
+
+test: deps test-plain test-asan
+
+test-plain:
+	$(CMAKE) -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILEWARD_FAULT_SEAM=ON
+	$(CMAKE) --build $(BUILD)/test -j $(JOBS)
+	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(CMAKE) -S . -B $(BUILD)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DFILEWARD_FAULT_SEAM=ON -DFILEWARD_SANITIZE=ON
+	$(CMAKE) --build $(BUILD)/asan -j $(JOBS)
+	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	CXX=clang++ $(CMAKE) -S . -B $(BUILD)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILEWARD_FUZZ=ON -DFILEWARD_TESTS=OFF
+	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS)
+	@for f in $(BUILD)/fuzz/*_fuzzer; do \
+	  name=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus-$$name; \
+	  $$f -max_total_time=$(FUZZTIME) -print_final_stats=1 $(BUILD)/fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
+	done
+
+bench: all
+	./bench/run-all
+
+clean:
+	rm -rf $(BUILD)

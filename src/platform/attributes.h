@@ -1,0 +1,29 @@
+#pragma once
+// File attributes. Read-only is the host's owner write permission; hidden,
+// system and archive live in the extended attribute user.DOSATTRIB ("0x<hex>" and
+// a NUL). Without that attribute: files have archive, dot-names are hidden,
+// nothing is system. Where the host has no extended attributes, values set during
+// the run are kept in memory.
+
+#include <cstdint>
+#include <string_view>
+
+namespace dos {
+
+enum Attr : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrLabel = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+/// 43h AL=0: 0, or 2 / 3 for a missing file / path.
+int GetFileAttributes(std::string_view path, uint8_t& attr);
+
+/// 43h AL=1: 0, or 2 / 3 / 5. The directory and label bits cannot be set; the
+/// read-only bit changes the write permissions of files only.
+int SetFileAttributes(std::string_view path, uint8_t attr);
+
+}  // namespace dos

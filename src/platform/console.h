@@ -1,0 +1,63 @@
+#pragma once
+// The console: DOS's direct console services on a POSIX terminal or pipe.
+// On a terminal, stdin is put in raw mode (no canonical input, no echo, no
+// signal keys, no CR/NL translation) and restored on every way out. Keys are
+// decoded into DOS codes: DEL is 08h, Enter 0Dh, a lone ESC 1Bh (told from a
+// sequence by a ~50 ms wait on a terminal), known escape sequences the pair
+// 0 + scan code, unknown sequences dropped whole. From a pipe, keys are read byte
+// by byte with the same decoding, and the end of input ends the program as X does
+// (exit code 1).
+// Output is buffered, flushed before every key read, key test and child program,
+// and rendered so that no byte can reach the terminal as a control sequence:
+// BEL, BS, TAB, LF and CR pass; other control bytes and 7Fh are drawn as their
+// code page 437 glyphs; from 80h up, FILEWARD_CHARSET=auto (default) passes
+// well-formed UTF-8 without C1 code points and draws other bytes as CP437
+// glyphs, FILEWARD_CHARSET=cp437 draws every such byte as its CP437 glyph.
+
+#include <cstdint>
+#include <string_view>
+
+namespace dos {
+
+/// Sets up the console: raw mode when stdin is a terminal, and the handlers that
+/// restore the terminal on exit, SIGTERM, SIGHUP and fatal signals. Reads
+/// FILEWARD_CHARSET. Idempotent.
+void ConsoleInit();
+
+/// Puts the terminal back as it was found (before a child program, at the end).
+void ConsoleSuspend();
+
+/// Raw mode again after a child program.
+void ConsoleResume();
+
+/// 06h with DL != FFh: writes one byte, no translation (rendered safely).
+void DirectConsoleOutput(uint8_t ch);
+
+/// 02h: writes one byte; a line feed goes out as CR LF.
+void DisplayOutput(uint8_t ch);
+
+/// Writes bytes as DirectConsoleOutput does, each in turn.
+void DirectConsoleWrite(std::string_view bytes);
+
+/// 07h: waits for a key and returns its code (0 to 255). An extended key gives 0
+/// and its scan code on the next call. At the end of input: Terminate(1).
+uint8_t DirectConsoleInput();
+
+/// 06h with DL = FFh: the waiting key taken out of the input, or -1 when none is
+/// waiting. Never blocks. (DOS gives 0 with ZF set for "none"; -1 keeps a typed
+/// NUL apart.) At the end of input it reports none.
+int DirectConsolePoll();
+
+/// 3Fh on handle 0: reads one line with the console's own editing and echo
+/// (printable bytes echoed, backspace erases, Enter ends). Stores at most `max`
+/// bytes, drops carriage returns and the ending line feed, and NUL-terminates.
+/// Returns the number stored. At the end of input the line ends there.
+int ConsoleReadLine(char* buf, int max);
+
+/// Writes out everything buffered.
+void ConsoleFlush();
+
+/// True when stdin is a terminal.
+bool ConsoleIsTerminal();
+
+}  // namespace dos

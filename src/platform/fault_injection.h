@@ -1,0 +1,47 @@
+#pragma once
+// The fault-injection seam: lets tests fail the Nth host call of a kind with a
+// chosen errno. Unit tests drive it directly; test builds of the binary also read
+// FILEWARD_FAULTS (e.g. "read:3:EIO,write:1:ENOSPC": fail the 3rd read with EIO and
+// the 1st write with ENOSPC). Release builds compile the seam out and ignore it.
+
+#include <string_view>
+
+namespace dos {
+
+/// Kinds of host call that can be failed on demand.
+enum class HostCall {
+  kOpen,     // open(2) of a file or device
+  kCreate,   // open(2) with O_CREAT
+  kRead,     // read(2) of a file
+  kWrite,    // write(2) of a file or device
+  kClose,    // close(2)
+  kSeek,     // lseek(2)
+  kUnlink,   // unlink(2)
+  kRename,   // rename(2)
+  kMkdir,    // mkdir(2)
+  kRmdir,    // rmdir(2)
+  kStat,     // stat/lstat of an entry
+  kReaddir,  // opendir/readdir of a directory listing
+  kChdir,    // resolving a directory for change directory
+  kXattr,    // get/set of the attribute extended attribute
+  kStatfs,   // statvfs(2) for disk free space
+  kCount
+};
+
+/// Returns the errno to fail this call with, or 0 to let it through. Every call
+/// counts, so "the 3rd read" is the 3rd read since the fault was set.
+int InjectedFault(HostCall kind);
+
+/// Fails the nth call (1-based) of `kind` from now on with `err`. Test use only.
+void SetFault(HostCall kind, int nth, int err);
+
+/// Removes every fault and resets the counters.
+void ClearFaults();
+
+/// Parses a FILEWARD_FAULTS-style text; returns false when it is malformed.
+bool ParseFaults(std::string_view spec);
+
+/// Reads FILEWARD_FAULTS from the environment when the seam is compiled in.
+void LoadFaultsFromEnvironment();
+
+}  // namespace dos

@@ -1,0 +1,51 @@
+#pragma once
+// The file layer over the DOS handle services. One convention for all of it:
+// -1 on failure (LastError() then gives the DOS error number), and a write that
+// writes fewer bytes than asked is a failure. Handles 0 to 4 are the standard
+// ones (0 keyboard, 1 and 2 the console); files get 5 and up; closing 0 to 4 does
+// nothing, so an empty work-file slot (0) can be closed safely. A name ending in
+// ':' ("PRN:") loses the colon. NUL, CON and PRN name devices in any directory;
+// PRN is the printer target of FILEWARD_PRINTER (a file appended to, or
+// "|command"; unset: "|lp" when lp is on PATH).
+// Disk and device failures throw CriticalError; disk full is a short write.
+
+#include <cstdint>
+#include <string_view>
+
+namespace dos {
+
+enum OpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
+enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+
+/// 3Dh: opens an existing file or device. Handle, or -1.
+int FileOpen(std::string_view name, int mode);
+
+/// 3Ch with attribute 0: creates the file or truncates an existing one. Handle,
+/// or -1 (directory missing, name is a directory, read-only file, ...).
+int FileCreate(std::string_view name);
+
+/// 3Fh: bytes read, 0 at the end, -1 on failure.
+int FileRead(int handle, void* buf, unsigned count);
+
+/// 40h: `count`, or -1 when it failed or wrote fewer bytes.
+int FileWrite(int handle, const void* buf, unsigned count);
+
+/// 3Eh: 0, or -1 for a handle that is not open. Handles 0 to 4: 0, nothing done.
+int FileClose(int handle);
+
+/// 42h: the new position, or -1.
+int64_t FileSeek(int handle, int64_t offset, int origin);
+
+/// 41h: 0 or -1.
+int FileDelete(std::string_view name);
+
+/// 56h: 0 or -1. Renaming across drives fails (17, not same device).
+int FileRename(std::string_view from, std::string_view to);
+
+/// The DOS error number of the last failing call of this layer.
+int LastError();
+
+/// True when the handle refers to an open file or device of this layer.
+bool IsOpen(int handle);
+
+}  // namespace dos

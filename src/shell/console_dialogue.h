@@ -1,0 +1,38 @@
+#pragma once
+// The console dialogue: every exchange with the user goes through these routines.
+// Output only goes forward, line by line; keys are read without the system's echo
+// and the program echoes what it accepts itself.
+
+namespace fw {
+
+/// Writes the text; after each line feed a carriage return is written too.
+void ConsoleOut(const char* text);
+
+/// Writes one character with no translation (echoes).
+void CharOut(char ch);
+
+/// The message form: "\n\n", the text, the bell, "\n\n". At most 75 characters.
+void ShowMessage(const char* text);
+
+/// The peeked key if there is one (emptying it), else waits for a key. 0..255.
+int RawKeyRead();
+
+/// A raw key read with a-z turned into A-Z.
+int KeyReader();
+
+/// Takes a waiting key, if any, into the peeked key (0 when none, replacing what
+/// it held) and returns it. Never blocks.
+int KeyTest();
+
+/// Reads a line of at most `max` characters (1..255) into `buf` (max + 1 bytes):
+/// Enter ends it (upper-cased, NUL-terminated), ESC empties it, backspace erases,
+/// blanks are refused. Returns the number of characters stored.
+int LineInput(char* buf, int max);
+
+/// Reads a key, echoes it, returns 'Y', 'N', or 0 for any other key.
+int YesNoQuestion();
+
+/// Turns a-z into A-Z in place.
+void UpperCaseString(char* text);
+
+}  // namespace fw

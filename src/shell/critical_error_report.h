@@ -1,0 +1,17 @@
+#pragma once
+// The report that follows a critical error: the message chosen by the code, the
+// work files closed, the printer handle cleared.
+
+#include <cstdint>
+
+namespace fw {
+
+/// The message for a critical-error code ("Printer not ready." for code 2 only
+/// while the printer handle is not 0).
+const char* CriticalErrorMessage(uint8_t code, bool printer_open);
+
+/// Shows the message in the message form, runs CriticalErrorCleanup and sets the
+/// printer handle to 0.
+void CriticalErrorReport(uint8_t code);
+
+}  // namespace fw

@@ -1,0 +1,46 @@
+#pragma once
+// The squeezer's bit packer: codes are concatenated in symbol order, each code's
+// bits in path order (the step leaving the root first), filling each byte from
+// bit 0 upward. After the end symbol the last byte is padded with 0 bits; an end
+// symbol without bits (the empty file) adds nothing. See docs/squeezed-format.md,
+// "Code stream".
+
+#include <cstdint>
+
+#include "squeeze/output_buffer.h"
+
+namespace fw::sq {
+
+class BitPacker {
+ public:
+  explicit BitPacker(OutputBuffer& out) : out_(out) {}
+
+  /// Appends a code of `length` bits (0..16). False when a block write failed.
+  bool Put(uint32_t code, unsigned length) {
+    acc_ |= static_cast<uint64_t>(code) << bits_;
+    bits_ += length;
+    if (bits_ >= 32) {
+      if (!out_.PutWord32(static_cast<uint32_t>(acc_))) return false;
+      acc_ >>= 32;
+      bits_ -= 32;
+    }
+    return true;
+  }
+
+  /// Writes the remaining bits as whole bytes, the last one padded with zeros.
+  bool Finish() {
+    while (bits_ > 0) {
+      if (!out_.Put(static_cast<uint8_t>(acc_))) return false;
+      acc_ >>= 8;
+      bits_ = bits_ > 8 ? bits_ - 8 : 0;
+    }
+    return true;
+  }
+
+ private:
+  OutputBuffer& out_;
+  uint64_t acc_ = 0;
+  unsigned bits_ = 0;
+};
+
+}  // namespace fw::sq

@@ -1,0 +1,92 @@
+#pragma once
+// The run-length layer of the squeezer: file bytes to the symbol stream (see
+// docs/squeezed-format.md, "Run-length layer").
+//
+// Every 90 byte becomes 90 00 and never belongs to a run. Other bytes form runs
+// of equal bytes, cut into pieces of at most 255; a piece of n bytes X becomes X
+// (n = 1), X X (n = 2) or X 90 n (n >= 3). The stream ends with the end symbol.
+// This is the same symbol stream as the four-state encoder (start, after byte,
+// send next, send count) produces; the tests hold that encoder as the reference.
+//
+// The encoder works on whole blocks, so the counting and packing passes run in
+// tight loops; a run may go on across block boundaries.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "squeeze/squeezed_format.h"
+
+namespace fw::sq {
+
+class RunLengthEncoder {
+ public:
+  /// Back to the start of a file.
+  void Reset() {
+    run_byte_ = 0;
+    run_length_ = 0;
+  }
+
+  /// Feeds `n` bytes; `emit(int symbol)` is called for each symbol that is
+  /// complete. A run that reaches the end of the bytes stays open.
+  template <class Emit>
+  void Feed(const uint8_t* p, size_t n, Emit&& emit) {
+    size_t i = 0;
+    while (i < n) {
+      const uint8_t b = p[i];
+      if (run_length_ != 0 && b == run_byte_) {
+        // Extend the open run, but never past 255 bytes.
+        size_t j = i + 1;
+        const size_t limit = i + (255 - run_length_);
+        const size_t stop = limit < n ? limit : n;
+        while (j < stop && p[j] == b) ++j;
+        run_length_ += static_cast<unsigned>(j - i);
+        i = j;
+        if (run_length_ == 255) FlushRun(emit);
+        continue;
+      }
+      FlushRun(emit);
+      ++i;
+      if (b == kRunMarker) {
+        emit(kRunMarker);
+        emit(0);
+      } else {
+        run_byte_ = b;
+        run_length_ = 1;
+      }
+    }
+  }
+
+  /// Closes the open run and emits the end symbol.
+  template <class Emit>
+  void Finish(Emit&& emit) {
+    FlushRun(emit);
+    emit(kEndSymbol);
+  }
+
+ private:
+  template <class Emit>
+  void FlushRun(Emit& emit) {
+    switch (run_length_) {
+      case 0:
+        return;
+      case 1:
+        emit(run_byte_);
+        break;
+      case 2:
+        emit(run_byte_);
+        emit(run_byte_);
+        break;
+      default:
+        emit(run_byte_);
+        emit(kRunMarker);
+        emit(static_cast<int>(run_length_));
+        break;
+    }
+    run_length_ = 0;
+  }
+
+  uint8_t run_byte_ = 0;
+  unsigned run_length_ = 0;
+};
+
+}  // namespace fw::sq

@@ -1,0 +1,58 @@
+#pragma once
+// Runs the fast unsqueezer core with the same recording streams as the plain one
+// (reference_codec.h), so a test or the fuzzer can compare everything the two
+// did: header decision, name, bytes written, checksum, and the order and size of
+// every block read and write.
+
+#include <span>
+#include <string>
+
+#include "recording_streams.h"
+#include "reference_codec.h"
+#include "squeeze/decoder.h"
+#include "squeeze/input_buffer.h"
+#include "squeeze/output_buffer.h"
+#include "squeeze/squeeze_header.h"
+
+namespace fw_test {
+
+inline ref::Result FastUnsqueeze(std::span<const uint8_t> file, int fail_nth_write = 0) {
+  static fw::sq::InputBuffer in;
+  static fw::sq::OutputBuffer out;
+  static fw::sq::SqueezeHeader header;
+  ref::Result r;
+  RecordingSource src(file, r.log);
+  in.Attach(&src);
+  r.header = fw::sq::ReadSqueezeHeader(in, header);
+  if (r.header == fw::sq::HeaderStatus::kNameTooLong || r.header == fw::sq::HeaderStatus::kOk ||
+      r.header == fw::sq::HeaderStatus::kBadNodeCount || r.header == fw::sq::HeaderStatus::kDamaged) {
+    r.name.assign(header.name, static_cast<size_t>(header.name_length));
+  }
+  if (r.header != fw::sq::HeaderStatus::kOk) return r;
+  RecordingSink sink(r.log, fail_nth_write);
+  out.Attach(&sink);
+  const fw::sq::DecodeResult d = fw::sq::DecodeCodeStream(in, header.table, out);
+  r.write_failed = d.write_failed;
+  if (!r.write_failed && !out.Flush()) r.write_failed = true;
+  r.output = sink.bytes;
+  r.checksum = d.checksum;
+  r.checksum_ok = !r.write_failed && d.checksum == header.checksum;
+  return r;
+}
+
+/// Empty when both agree, else a description of the first difference.
+inline std::string CompareUnsqueeze(std::span<const uint8_t> file, int fail_nth_write = 0) {
+  const ref::Result a = ref::Unsqueeze(file, fail_nth_write);
+  const ref::Result b = FastUnsqueeze(file, fail_nth_write);
+  if (a.header != b.header) return "header status differs";
+  if (a.header != fw::sq::HeaderStatus::kOk) return "";
+  if (a.name != b.name) return "stored name differs";
+  if (a.write_failed != b.write_failed) return "write failure differs";
+  if (a.output != b.output) return "output differs";
+  if (a.checksum != b.checksum) return "checksum differs";
+  if (a.checksum_ok != b.checksum_ok) return "checksum verdict differs";
+  if (a.log.events != b.log.events) return "read/write order differs";
+  return "";
+}
+
+}  // namespace fw_test

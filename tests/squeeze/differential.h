@@ -49,7 +49,8 @@ inline std::string CompareUnsqueeze(std::span<const uint8_t> file, int fail_nth_
   if (a.name != b.name) return "stored name differs";
   if (a.write_failed != b.write_failed) return "write failure differs";
   if (a.output != b.output) return "output differs";
-  if (a.checksum != b.checksum) return "checksum differs";
+  // After a failed write the running checksum is never looked at.
+  if (!a.write_failed && a.checksum != b.checksum) return "checksum differs";
   if (a.checksum_ok != b.checksum_ok) return "checksum verdict differs";
   if (a.log.events != b.log.events) return "read/write order differs";
   return "";

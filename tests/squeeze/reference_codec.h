@@ -278,14 +278,12 @@ inline Result Unsqueeze(std::span<const uint8_t> file, int fail_nth_write = 0) {
 
   RecordingSink sink(r.log, fail_nth_write);
   int cur = 0, used = 8;  // 8: no byte read yet
-  bool ended = false;
   auto decode = [&]() -> int {
-    if (ended) return kEnd;
     int node = 0;
     for (;;) {
       if (used > 7) {
         cur = in.Next();
-        if (cur == kEnd) return ended = true, kEnd;
+        if (cur == kEnd) return kEnd;
         used = 0;
       }
       int bit = (cur >> used) & 1;
@@ -296,7 +294,7 @@ inline Result Unsqueeze(std::span<const uint8_t> file, int fail_nth_write = 0) {
         continue;
       }
       int s = -(v + 1);
-      if (s == 256) return ended = true, kEnd;
+      if (s == 256) return kEnd;
       return s;
     }
   };

@@ -1,0 +1,17 @@
+#include "squeeze/file_streams.h"
+
+#include "platform/file_layer.h"
+
+namespace fw::sq {
+
+int HandleSource::ReadBlock(uint8_t* buf, unsigned count) {
+  return dos::FileRead(handle_, buf, count);
+}
+
+bool HandleSource::Rewind() { return dos::FileSeek(handle_, 0, dos::kSeekSet) == 0; }
+
+bool HandleSink::WriteBlock(const uint8_t* buf, unsigned count) {
+  return dos::FileWrite(handle_, buf, count) == static_cast<int>(count);
+}
+
+}  // namespace fw::sq

@@ -1,0 +1,202 @@
+#include "squeeze/squeeze_routines.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/drives.h"
+#include "platform/file_layer.h"
+#include "shell/console_dialogue.h"
+#include "shell/work_files.h"
+#include "squeeze/decoder.h"
+#include "squeeze/file_streams.h"
+#include "squeeze/input_buffer.h"
+#include "squeeze/output_buffer.h"
+#include "squeeze/squeeze_encoder.h"
+#include "squeeze/squeeze_header.h"
+#include "squeeze/stored_name.h"
+#include "table/file_table.h"
+
+namespace fw::sq {
+
+OpenFailure g_open_failure = OpenFailure::kDiskChange;
+
+namespace {
+
+// The two buffers the squeezer and the unsqueezer share; never both at once.
+InputBuffer g_input;
+OutputBuffer g_output;
+SqueezeHeader g_header;
+
+// Formats a message with a file name; the names are DOS names of at most 12
+// characters, so every message stays within the 75 of the message form.
+void ShowNamed(const char* format, const char* name) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, name);
+  ShowMessage(text);
+}
+
+void CloseSlot(int& slot) {
+  dos::FileClose(slot);
+  slot = 0;
+}
+
+// Outcome when the input cannot be opened.
+Outcome OpenFailed(const char* input_name) {
+  if (g_open_failure == OpenFailure::kMessage) {
+    ShowNamed("Cannot open %s.", input_name);
+    return Outcome::kSkipped;
+  }
+  DiskChangeRecovery();
+  return Outcome::kStop;
+}
+
+std::string_view OwnName(std::string_view path) {
+  const size_t slash = path.find_last_of('\\');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// True when the two DOS paths name one file: the same resolved DOS path, or
+// (for 8.3 aliases and such) the same existing host file.
+bool SameFile(const std::string& a, const std::string& b) {
+  dos::ResolvedPath ra, rb;
+  if (dos::ResolveDosPath(a, ra) == 0 && dos::ResolveDosPath(b, rb) == 0 &&
+      dos::FormatDosPath(ra) == dos::FormatDosPath(rb)) {
+    return true;
+  }
+  std::string ha, hb;
+  return dos::DosToHostPath(a, ha) == 0 && dos::DosToHostPath(b, hb) == 0 && ha == hb;
+}
+
+// The message for a header the unsqueezer refuses; null when it is accepted.
+const char* RefusalFormat(HeaderStatus status) {
+  switch (status) {
+    case HeaderStatus::kOk:
+      return nullptr;
+    case HeaderStatus::kNotSqueezed:
+      return "%s is not a squeezed file.";
+    case HeaderStatus::kBadNodeCount:
+      return "File cannot be squeezed with this utility. .";
+    case HeaderStatus::kDamaged:
+      return "%s is damaged. Cannot unsqueeze file.";
+    case HeaderStatus::kNameTooLong:
+      return "%s holds a name that is not allowed. Cannot unsqueeze file.";
+    case HeaderStatus::kReadFailed:
+      return "%s cannot be read. Cannot unsqueeze file.";
+  }
+  return nullptr;
+}
+
+void ShowProgress(const char* text) { ConsoleOut(text); }
+
+}  // namespace
+
+void EmptyInputBuffer() { g_input.Empty(); }
+
+Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
+  WorkFiles& slots = g_work_files;
+  slots.squeeze_input = dos::FileOpen(PathInCurrentDir(input_name), dos::kOpenRead);
+  if (slots.squeeze_input == -1) {
+    slots.squeeze_input = 0;
+    return OpenFailed(input_name);
+  }
+  slots.squeeze_output = dos::FileCreate(output_path);
+  if (slots.squeeze_output == -1) {
+    slots.squeeze_output = 0;
+    ShowMessage("Create or write error. Cannot squeeze file.");
+    CloseSlot(slots.squeeze_input);
+    return Outcome::kStop;
+  }
+  std::string line = "\nSQ: ";
+  line += input_name;
+  line += "  -->  ";
+  line += OwnName(output_path);
+  line += ", ";
+  ConsoleOut(line.c_str());
+
+  HandleSource source(slots.squeeze_input);
+  HandleSink sink(slots.squeeze_output);
+  const EncodeStatus status =
+      SqueezeStream(source, sink, input_name, g_input, g_output, ShowProgress);
+  if (status != EncodeStatus::kDone) {
+    // A half-written squeezed file is worth nothing; do not leave it behind.
+    ShowMessage(status == EncodeStatus::kReadFailed ? "Read error. Cannot squeeze file."
+                                                    : "Create or write error. Cannot squeeze file.");
+    CloseSlot(slots.squeeze_output);
+    dos::FileDelete(output_path);
+    CloseSlot(slots.squeeze_input);
+    return Outcome::kStop;
+  }
+  ConsoleOut("done.\n");
+  CloseSlot(slots.squeeze_input);
+  CloseSlot(slots.squeeze_output);
+  return Outcome::kDone;
+}
+
+Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
+  WorkFiles& slots = g_work_files;
+  const std::string input_path = PathInCurrentDir(input_name);
+  slots.squeeze_input = dos::FileOpen(input_path, dos::kOpenRead);
+  if (slots.squeeze_input == -1) {
+    slots.squeeze_input = 0;
+    return OpenFailed(input_name);
+  }
+  HandleSource source(slots.squeeze_input);
+  g_input.Attach(&source);
+  const HeaderStatus status = ReadSqueezeHeader(g_input, g_header);
+  const std::string_view stored(g_header.name, static_cast<size_t>(g_header.name_length));
+  const char* refusal = RefusalFormat(status);
+  if (refusal == nullptr && !IsAllowedStoredName(stored)) {
+    refusal = "%s holds a name that is not allowed. Cannot unsqueeze file.";
+  }
+  const std::string output_path = output_dir + std::string(stored);
+  if (refusal == nullptr && SameFile(input_path, output_path)) {
+    refusal = "%s would be unsqueezed onto itself. File not changed.";
+  }
+  if (refusal != nullptr) {
+    CloseSlot(slots.squeeze_input);
+    ShowNamed(refusal, input_name);
+    return Outcome::kSkipped;
+  }
+
+  std::string line = "USQ: ";
+  line += input_name;
+  line += "  ->  ";
+  line += stored;
+  ConsoleOut(line.c_str());
+
+  slots.squeeze_output = dos::FileCreate(output_path);
+  if (slots.squeeze_output == -1) {
+    slots.squeeze_output = 0;
+    CloseSlot(slots.squeeze_input);
+    ShowMessage("Directory is full. Cannot unsqueeze file.");
+    return Outcome::kStop;
+  }
+  HandleSink sink(slots.squeeze_output);
+  g_output.Attach(&sink);
+  const DecodeResult decoded = DecodeCodeStream(g_input, g_header.table, g_output);
+  if (decoded.write_failed) {
+    ShowMessage("Disk is Full.");
+    CloseSlot(slots.squeeze_input);
+    CloseSlot(slots.squeeze_output);
+    return Outcome::kStop;
+  }
+  const bool read_failed = g_input.read_failed();
+  CloseSlot(slots.squeeze_input);
+  if (!g_output.Flush()) {
+    ShowMessage("Disk is Full.");
+    CloseSlot(slots.squeeze_output);
+    return Outcome::kStop;
+  }
+  CloseSlot(slots.squeeze_output);
+  if (read_failed) {
+    ShowMessage("Read error. The unsqueezed file may be damaged.");
+    return Outcome::kStop;
+  }
+  if (decoded.checksum != g_header.checksum) {
+    ShowMessage("There was a CRC error. The unsqueezed file may be damaged.");
+    return Outcome::kStop;
+  }
+  return Outcome::kDone;
+}
+
+}  // namespace fw::sq

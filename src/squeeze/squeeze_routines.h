@@ -1,0 +1,45 @@
+#pragma once
+// Squeeze file and Unsqueeze file: one file each, with the files, the progress
+// texts, the messages and the outcome the squeeze command acts on. The format is
+// in docs/squeezed-format.md. Both keep their handles in the squeeze input and
+// output work-file slots, so a critical error's clean-up closes them, and share
+// one 10,000-byte input buffer and one output buffer.
+
+#include <string>
+
+namespace fw::sq {
+
+enum class Outcome {
+  kDone,     // the file was squeezed or restored (checksum matching)
+  kSkipped,  // refused; a multi-file run goes on with the next file
+  kStop,     // the run ends: no further file is handled
+};
+
+/// What happens when the input file cannot be opened.
+enum class OpenFailure {
+  kDiskChange,  // the command's way: the disk-change message and a re-read; stop
+  kMessage,     // the command line's way: "Cannot open NAME." as a message; skipped
+};
+extern OpenFailure g_open_failure;
+
+/// Empties the shared input buffer; the squeeze command does so before each file.
+void EmptyInputBuffer();
+
+/// Squeezes `input_name` of the current directory into `output_path`, storing the
+/// input name. Prints "\nSQ: IN  -->  OUT, " and the progress words. Done, or
+/// stop: the input cannot be opened; "Create or write error. Cannot squeeze
+/// file." when the output cannot be created or a write fails, "Read error. Cannot
+/// squeeze file." when a read fails (a partial output is deleted in both cases);
+/// a stop from these ends the whole squeeze command.
+Outcome SqueezeFile(const char* input_name, const std::string& output_path);
+
+/// Restores `input_name` of the current directory into `output_dir` (ending in a
+/// backslash) under its stored name. Prints "USQ: IN  ->  STORED". Skipped for a
+/// file that is not squeezed, a node count out of range, a damaged header or
+/// table, a stored name that is not allowed, or an output that would be the input
+/// itself (nothing is created then). Stop when the input cannot be opened, the
+/// output cannot be created, a write fails, or the checksum does not match (the
+/// output is kept then).
+Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir);
+
+}  // namespace fw::sq

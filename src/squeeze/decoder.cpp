@@ -33,41 +33,48 @@ void FillLookup(const NodeTable& t, int node, unsigned depth, uint32_t pattern) 
   }
 }
 
-class BitStream {
- public:
-  explicit BitStream(InputBuffer& in) : in_(in) {}
+}  // namespace
+
+DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuffer& out) {
+  FillLookup(table, 0, 0, 0);
+  // All decoder state lives in locals so the compiler keeps it in registers: the
+  // byte stores into the output buffer could otherwise alias it.
+  const uint8_t* const data = in.data();
+  unsigned pos = in.pos(), len = in.len();
+  uint64_t acc = 0;  // bits above `count` are 0 or the bits of the bytes that follow
+  unsigned count = 0;
+  uint8_t* const obuf = out.data();
+  unsigned opos = out.count();
+  DecodeResult result;
+  uint32_t sum = 0;
+  uint64_t bytes = 0;
+  uint8_t last = 0;
 
   // Takes bytes from what the buffer already holds, never reading a new block.
-  // Bits of `acc_` above `count_` are either 0 or the very bits of the bytes that
-  // follow, so OR-ing those bytes in again later changes nothing.
-  void Refill() {
-    const unsigned pos = in_.pos(), len = in_.len();
+  auto refill = [&] {
     if (len - pos >= 8) {
       uint64_t word;
-      std::memcpy(&word, in_.data() + pos, 8);
-      acc_ |= word << count_;
-      const unsigned take = (63 - count_) >> 3;
-      in_.set_pos(pos + take);
-      count_ += take * 8;
+      std::memcpy(&word, data + pos, 8);
+      acc |= word << count;
+      const unsigned take = (63 - count) >> 3;
+      pos += take;
+      count += take * 8;
       return;
     }
-    unsigned p = pos;
-    while (count_ <= 56 && p < len) {
-      acc_ |= static_cast<uint64_t>(in_.data()[p++]) << count_;
-      count_ += 8;
+    while (count <= 56 && pos < len) {
+      acc |= static_cast<uint64_t>(data[pos++]) << count;
+      count += 8;
     }
-    in_.set_pos(p);
-  }
-
+  };
   // A symbol 0..255, or -1 for the end symbol or the end of the input.
-  int DecodeSymbol(const NodeTable& t) {
-    if (count_ < kLookupBits) Refill();
+  auto decode = [&]() -> int {
+    if (count < kLookupBits) refill();
     int node = 0;
-    if (count_ >= kLookupBits) {
-      const uint32_t e = g_lookup[acc_ & kLookupMask];
+    if (count >= kLookupBits) {
+      const uint32_t e = g_lookup[acc & kLookupMask];
       const unsigned used = e & 31;
-      acc_ >>= used;
-      count_ -= used;
+      acc >>= used;
+      count -= used;
       if (e & kLeafFlag) {
         const int symbol = static_cast<int>(e >> 8);
         return symbol == kEndSymbol ? -1 : symbol;
@@ -75,18 +82,22 @@ class BitStream {
       node = static_cast<int>(e >> 8);
     }
     // Near the end of a block, and for codes longer than the table: bit by bit.
+    // A new block is read only when a bit is needed that no byte read holds.
     for (;;) {
-      if (count_ == 0) {
-        Refill();
-        if (count_ == 0) {
-          if (!in_.Fill()) return -1;
-          Refill();
+      if (count == 0) {
+        refill();
+        if (count == 0) {
+          in.set_pos(pos);
+          if (!in.Fill()) return -1;
+          pos = in.pos();
+          len = in.len();
+          refill();
         }
       }
-      const unsigned bit = static_cast<unsigned>(acc_ & 1);
-      acc_ >>= 1;
-      --count_;
-      const int v = t.child[node][bit];
+      const unsigned bit = static_cast<unsigned>(acc & 1);
+      acc >>= 1;
+      --count;
+      const int v = table.child[node][bit];
       if (v >= 0) {
         node = v;
         continue;
@@ -94,29 +105,24 @@ class BitStream {
       const int symbol = -(v + 1);
       return symbol == kEndSymbol ? -1 : symbol;
     }
-  }
+  };
+  // A full buffer is written only when another byte arrives.
+  auto put = [&](uint8_t b) -> bool {
+    if (opos == kBlockSize) {
+      out.set_count(opos);
+      if (!out.WriteFull()) return false;
+      opos = 0;
+    }
+    obuf[opos++] = b;
+    return true;
+  };
 
- private:
-  InputBuffer& in_;
-  uint64_t acc_ = 0;
-  unsigned count_ = 0;
-};
-
-}  // namespace
-
-DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuffer& out) {
-  FillLookup(table, 0, 0, 0);
-  BitStream bits(in);
-  DecodeResult result;
-  uint32_t sum = 0;
-  uint64_t bytes = 0;
-  uint8_t last = 0;
   for (;;) {
-    const int s = bits.DecodeSymbol(table);
+    const int s = decode();
     if (s < 0) break;
     if (s != kRunMarker) {
       last = static_cast<uint8_t>(s);
-      if (!out.Put(last)) {
+      if (!put(last)) {
         result.write_failed = true;
         break;
       }
@@ -124,9 +130,9 @@ DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuf
       ++bytes;
       continue;
     }
-    const int c = bits.DecodeSymbol(table);
+    const int c = decode();
     if (c == 0) {
-      if (!out.Put(kRunMarker)) {
+      if (!put(kRunMarker)) {
         result.write_failed = true;
         break;
       }
@@ -136,14 +142,18 @@ DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuf
     }
     // c < 0: the code stream ended where a count was expected; one more copy.
     const unsigned copies = c >= 2 ? static_cast<unsigned>(c - 1) : 1;
+    out.set_count(opos);
     if (!out.PutRun(last, copies)) {
       result.write_failed = true;
       break;
     }
+    opos = out.count();
     sum += static_cast<uint32_t>(last) * copies;
     bytes += copies;
     if (c < 0) break;
   }
+  in.set_pos(pos);
+  if (!result.write_failed) out.set_count(opos);
   result.checksum = static_cast<uint16_t>(sum);
   result.bytes = bytes;
   return result;

@@ -50,8 +50,14 @@ class OutputBuffer {
 
   unsigned count() const { return count_; }
 
- private:
+  // Direct access for the decoder's loop, which keeps the fill count in a
+  // register: bytes data()[0..count) are in use; WriteFull writes a full buffer
+  // and empties it (false when the write failed).
+  uint8_t* data() { return data_.data(); }
+  void set_count(unsigned count) { count_ = count; }
   bool WriteFull();
+
+ private:
   bool WriteBlockAndShift();
 
   BlockSink* sink_ = nullptr;

@@ -31,28 +31,35 @@ class RunLengthEncoder {
   template <class Emit>
   void Feed(const uint8_t* p, size_t n, Emit&& emit) {
     size_t i = 0;
-    while (i < n) {
-      const uint8_t b = p[i];
-      if (run_length_ != 0 && b == run_byte_) {
-        // Extend the open run, but never past 255 bytes.
-        size_t j = i + 1;
-        const size_t limit = i + (255 - run_length_);
-        const size_t stop = limit < n ? limit : n;
-        while (j < stop && p[j] == b) ++j;
-        run_length_ += static_cast<unsigned>(j - i);
-        i = j;
-        if (run_length_ == 255) FlushRun(emit);
-        continue;
-      }
+    if (run_length_ != 0) {
+      // Go on with the run left open by the last block, never past 255 bytes.
+      const size_t room = 255 - run_length_;
+      const size_t stop = room < n ? room : n;
+      while (i < stop && p[i] == run_byte_) ++i;
+      run_length_ += static_cast<unsigned>(i);
+      if (i == n && run_length_ < 255) return;
       FlushRun(emit);
-      ++i;
+    }
+    while (i < n) {
+      // Most bytes differ from the next one and are symbols of their own.
+      while (i + 1 < n && p[i] != p[i + 1] && p[i] != kRunMarker) emit(p[i++]);
+      if (i == n) break;
+      const uint8_t b = p[i];
       if (b == kRunMarker) {
         emit(kRunMarker);
         emit(0);
-      } else {
-        run_byte_ = b;
-        run_length_ = 1;
+        ++i;
+        continue;
       }
+      size_t j = i + 1;
+      const size_t limit = i + 255 < n ? i + 255 : n;
+      while (j < limit && p[j] == b) ++j;
+      run_byte_ = b;
+      run_length_ = static_cast<unsigned>(j - i);
+      i = j;
+      // A run that reaches the end of the bytes may go on in the next block.
+      if (i == n && run_length_ < 255) return;
+      FlushRun(emit);
     }
   }
 

@@ -27,7 +27,8 @@ class RunLengthEncoder {
   }
 
   /// Feeds `n` bytes; `emit(int symbol)` is called for each symbol that is
-  /// complete. A run that reaches the end of the bytes stays open.
+  /// complete, and `emit.Literals(p, k)` for a span of k bytes that are each a
+  /// symbol of their own. A run that reaches the end of the bytes stays open.
   template <class Emit>
   void Feed(const uint8_t* p, size_t n, Emit&& emit) {
     size_t i = 0;
@@ -41,8 +42,14 @@ class RunLengthEncoder {
       FlushRun(emit);
     }
     while (i < n) {
-      // Most bytes differ from the next one and are symbols of their own.
-      while (i + 1 < n && p[i] != p[i + 1] && p[i] != kRunMarker) emit(p[i++]);
+      // Most bytes differ from the next one and are symbols of their own; they
+      // go out as one span.
+      size_t k = i;
+      while (k + 1 < n && p[k] != p[k + 1] && p[k] != kRunMarker) ++k;
+      if (k > i) {
+        emit.Literals(p + i, k - i);
+        i = k;
+      }
       if (i == n) break;
       const uint8_t b = p[i];
       if (b == kRunMarker) {

@@ -21,17 +21,45 @@ void SayRescaling(void* progress) {
   Say(reinterpret_cast<ProgressFn>(progress), "rescaling, ");
 }
 
+// Counts symbols; spans of plain bytes go into four tables in turn, so that
+// repeated bytes do not wait on one counter.
+struct Counter {
+  uint64_t (&counts)[kSymbolCount];
+  uint32_t spread[4][256] = {};
+  void operator()(int symbol) { ++counts[symbol]; }
+  void Literals(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      ++spread[0][p[i]];
+      ++spread[1][p[i + 1]];
+      ++spread[2][p[i + 2]];
+      ++spread[3][p[i + 3]];
+    }
+    for (; i < n; ++i) ++spread[0][p[i]];
+  }
+  // Called once per block, before the 32-bit tables could overflow.
+  void Drain() {
+    for (auto& table : spread) {
+      for (int b = 0; b < 256; ++b) {
+        counts[b] += table[b];
+        table[b] = 0;
+      }
+    }
+  }
+};
+
 // First pass: symbol counts and the checksum of every byte read.
 bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& checksum) {
   RunLengthEncoder rle;
   rle.Reset();
   uint32_t sum = 0;
-  auto count = [&counts](int symbol) { ++counts[symbol]; };
+  Counter count{counts};
   while (in.Fill()) {
     const uint8_t* p = in.data() + in.pos();
     const unsigned n = in.len() - in.pos();
     for (unsigned i = 0; i < n; ++i) sum += p[i];
     rle.Feed(p, n, count);
+    count.Drain();
     in.set_pos(in.len());
   }
   rle.Finish(count);
@@ -48,10 +76,18 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out) {
   }
   BitPacker packer(out);
   bool write_ok = true;
-  auto pack = [&](int symbol) {
-    const uint32_t e = table[symbol];
-    write_ok &= packer.Put(e & 0xFFFF, e >> 16);
-  };
+  struct Packer {
+    const uint32_t* table;
+    BitPacker& packer;
+    bool& write_ok;
+    void operator()(int symbol) {
+      const uint32_t e = table[symbol];
+      write_ok &= packer.Put(e & 0xFFFF, e >> 16);
+    }
+    void Literals(const uint8_t* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) (*this)(p[i]);
+    }
+  } pack{table, packer, write_ok};
   RunLengthEncoder rle;
   rle.Reset();
   while (write_ok && in.Fill()) {

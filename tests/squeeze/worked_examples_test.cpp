@@ -48,7 +48,11 @@ std::vector<int> FastSymbols(const std::vector<uint8_t>& bytes, size_t piece) {
   fw::sq::RunLengthEncoder rle;
   rle.Reset();
   std::vector<int> out;
-  auto emit = [&out](int s) { out.push_back(s); };
+  struct {
+    std::vector<int>& out;
+    void operator()(int s) { out.push_back(s); }
+    void Literals(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
+  } emit{out};
   // Fed in pieces, so runs cross the piece boundaries.
   for (size_t i = 0; i < bytes.size(); i += piece) {
     rle.Feed(bytes.data() + i, std::min(piece, bytes.size() - i), emit);

@@ -1,0 +1,91 @@
+// Squeeze file through the command-line mode: the bytes written, the texts, and
+// the create and write failures that end the run and leave no partial output.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "routine_rows.h"
+
+namespace fw_test {
+namespace {
+
+std::string Fib() {  // 17 values, Fibonacci counts, no two equal bytes side by side
+  std::vector<int> left;
+  for (int a = 1, b = 2, i = 0; i < 17; ++i) {
+    left.push_back(a);
+    const int c = a + b;
+    a = b;
+    b = c;
+  }
+  std::string s;
+  int prev = -1;
+  for (;;) {
+    int best = -1;
+    for (int v = 0; v < 17; ++v)
+      if (v != prev && left[v] > 0 && (best < 0 || left[v] > left[best])) best = v;
+    if (best < 0) return s;
+    s.push_back(static_cast<char>('a' + best));
+    --left[best];
+    prev = best;
+  }
+}
+
+std::string Big(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>((i * 31 + i / 7) & 0xFF));
+  return s;
+}
+
+TEST(SqueezeFile, Rows) {
+  const std::string end = "\n\r";
+  const std::string fail = Msg("Create or write error. Cannot squeeze file.");
+  const std::string big = Big(60000);
+  RunRoutineRows({
+      {"abc as ABC.TXT gives the documented bytes",
+       {{.path = "abc.txt", .content = "abc"}},
+       {.args = {"--squeeze", "abc.txt"}},
+       SqLine("ABC.TXT", "ABC.TQT") + end,
+       0,
+       {{"abc.tqt", Squeezed("abc", "ABC.TXT")}}},
+      {"an empty file: the header alone, and the line still ends with done",
+       {{.path = "empty", .content = ""}},
+       {.args = {"--squeeze", "empty"}},
+       SqLine("EMPTY", "EMPTY.QQQ") + end,
+       0,
+       {{"empty.qqq", std::string("\x76\xFF\0\0EMPTY\0\0\0", 12)}}},
+      {"the seventeen Fibonacci counts rescale four times",
+       {{.path = "fib.txt", .content = Fib()}},
+       {.args = {"--squeeze", "fib.txt"}},
+       "\n\rSQ: FIB.TXT  -->  FIB.TQT, scanning, analyzing, rescaling, rescaling, rescaling, "
+       "rescaling, squeezing, done.\n\r" + end,
+       0,
+       {{"fib.tqt", Squeezed(Fib(), "FIB.TXT")}}},
+      {"several files, each to its squeezed name in the output directory",
+       {{.path = "read.me", .content = "read me"}, {.path = "x.h", .content = "h"}, {.path = "out/"}},
+       {.args = {"--squeeze", "--output", "{root}/out", "read.me", "x.h"}},
+       SqLine("READ.ME", "READ.MQ") + SqLine("X.H", "X.HQ") + end,
+       0,
+       {{"out/read.mq", Squeezed("read me", "READ.ME")}, {"out/x.hq", Squeezed("h", "X.H")}}},
+      {"a name that already marks a squeezed file is skipped, the run goes on",
+       {{.path = "a.tqt", .content = "x"}, {.path = "b.txt", .content = "b"}},
+       {.args = {"--squeeze", "a.tqt", "b.txt"}},
+       Msg("File is already squeezed or the filename must be changed.") +
+           SqLine("B.TXT", "B.TQT") + end,
+       1,
+       {{"b.tqt", Squeezed("b", "B.TXT")}}},
+      {"the output cannot be created: the run ends",
+       {{.path = "a.txt", .content = "a"}, {.path = "b.txt", .content = "b"}},
+       {.args = {"--squeeze", "--output", "{root}/missing", "a.txt", "b.txt"}},
+       fail + end,
+       1},
+      {"a failed block write deletes the partial output and ends the run",
+       {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:2:ENOSPC"},
+       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       1,
+       {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
+  });
+}
+
+}  // namespace
+}  // namespace fw_test

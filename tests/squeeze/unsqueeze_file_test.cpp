@@ -1,0 +1,181 @@
+// Unsqueeze file, row by row of its failure table and each refusal, through the
+// command-line mode: the texts, the exit status, and what is on disk afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "routine_rows.h"
+
+namespace fw_test {
+namespace {
+
+const std::string kText = "The quick brown fox jumps over the lazy dog.\n";
+
+std::string Patched(std::string bytes, size_t at, std::initializer_list<int> with) {
+  for (int b : with) bytes[at++] = static_cast<char>(b);
+  return bytes;
+}
+
+// A header made by hand: magic, checksum 0, name, then `rest`.
+std::string Hand(const std::string& name, std::initializer_list<int> rest) {
+  std::string v = "\x76\xFF";
+  v += std::string(2, '\0') + name + std::string(1, '\0');
+  for (int b : rest) v.push_back(static_cast<char>(b));
+  return v;
+}
+
+std::string Big(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + (i * 7 + i / 13) % 26));
+  return s;
+}
+
+TEST(UnsqueezeFile, FailureTable) {
+  const std::string good = Squeezed(kText, "FOX.TXT");
+  const std::string big = Big(25000);
+  const std::string big_sq = Squeezed(big, "BIG.TXT");
+  const std::string end = "\n\r";  // the command line ends its output with a line break
+  RunRoutineRows({
+      {"a squeezed file is restored under its stored name",
+       {{.path = "fox.tqt", .content = good}},
+       {.args = {"--unsqueeze", "fox.tqt"}},
+       UsqLine("FOX.TQT", "FOX.TXT") + end,
+       0,
+       {{"fox.txt", kText}}},
+      {"an existing output is overwritten without a question",
+       {{.path = "fox.tqt", .content = good}, {.path = "fox.txt", .content = "old"}},
+       {.args = {"--unsqueeze", "fox.tqt"}},
+       UsqLine("FOX.TQT", "FOX.TXT") + end,
+       0,
+       {{"fox.txt", kText}}},
+      {"not a squeezed file",
+       {{.path = "plain.txt", .content = "hello"}},
+       {.args = {"--unsqueeze", "plain.txt"}},
+       Msg("PLAIN.TXT is not a squeezed file.") + end,
+       1},
+      {"fewer than two bytes is not a squeezed file",
+       {{.path = "one.tqt", .content = "\x76"}},
+       {.args = {"--unsqueeze", "one.tqt"}},
+       Msg("ONE.TQT is not a squeezed file.") + end,
+       1},
+      {"node count 257",
+       {{.path = "n.tqt", .content = Hand("N.TXT", {0x01, 0x01})}},
+       {.args = {"--unsqueeze", "n.tqt"}},
+       Msg("File cannot be squeezed with this utility. .") + end,
+       1,
+       {{"n.txt", std::nullopt}}},
+      {"node count -1",
+       {{.path = "n.tqt", .content = Hand("N.TXT", {0xFF, 0xFF})}},
+       {.args = {"--unsqueeze", "n.tqt"}},
+       Msg("File cannot be squeezed with this utility. .") + end,
+       1,
+       {{"n.txt", std::nullopt}}},
+      {"the output cannot be created",
+       {{.path = "fox.tqt", .content = good}},
+       {.args = {"--unsqueeze", "--output", "{root}/missing", "fox.tqt"}},
+       UsqLine("FOX.TQT", "FOX.TXT") + Msg("Directory is full. Cannot unsqueeze file.") + end,
+       1},
+      {"disk full on a block write: the partial output stays",
+       {{.path = "big.tqt", .content = big_sq}},
+       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:2:ENOSPC"},
+       UsqLine("BIG.TQT", "BIG.TXT") + Msg("Disk is Full.") + end,
+       1,
+       {{"big.txt", big.substr(0, 10000)}}},
+      {"disk full on the last write",
+       {{.path = "big.tqt", .content = big_sq}},
+       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:3:ENOSPC"},
+       UsqLine("BIG.TQT", "BIG.TXT") + Msg("Disk is Full.") + end,
+       1,
+       {{"big.txt", big.substr(0, 20000)}}},
+      {"checksum mismatch: the output stays",
+       {{.path = "fox.tqt", .content = Patched(good, 2, {0x00, 0x00})}},
+       {.args = {"--unsqueeze", "fox.tqt"}},
+       UsqLine("FOX.TQT", "FOX.TXT") +
+           Msg("There was a CRC error. The unsqueezed file may be damaged.") + end,
+       1,
+       {{"fox.txt", kText}}},
+      {"a file cut inside its code stream",
+       {{.path = "big.tqt", .content = big_sq.substr(0, big_sq.size() / 2)}},
+       {.args = {"--unsqueeze", "big.tqt"}},
+       UsqLine("BIG.TQT", "BIG.TXT") +
+           Msg("There was a CRC error. The unsqueezed file may be damaged.") + end,
+       1},
+      {"a stop ends the run: the second file is not handled",
+       {{.path = "a.tqt", .content = Patched(Squeezed("aaa", "A.TXT"), 2, {0, 0})},
+        {.path = "b.tqt", .content = Squeezed("bbb", "B.TXT")}},
+       {.args = {"--unsqueeze", "a.tqt", "b.tqt"}},
+       UsqLine("A.TQT", "A.TXT") +
+           Msg("There was a CRC error. The unsqueezed file may be damaged.") + end,
+       1,
+       {{"b.txt", std::nullopt}}},
+      {"a skipped file lets the run go on",
+       {{.path = "a.txt", .content = "plain"}, {.path = "b.tqt", .content = Squeezed("bbb", "B.TXT")}},
+       {.args = {"--unsqueeze", "a.txt", "b.tqt"}},
+       Msg("A.TXT is not a squeezed file.") + UsqLine("B.TQT", "B.TXT") + end,
+       1,
+       {{"b.txt", "bbb"}}},
+      {"a file that cannot be opened",
+       {},
+       {.args = {"--unsqueeze", "gone.tqt"}},
+       Msg("Cannot open GONE.TQT.") + end,
+       1},
+  });
+}
+
+TEST(UnsqueezeFile, Refusals) {
+  const std::string end = "\n\r";
+  const std::string bad_name = "X.TQT holds a name that is not allowed. Cannot unsqueeze file.";
+  const std::string damaged = "X.TQT is damaged. Cannot unsqueeze file.";
+  std::string long_name = Squeezed("x", std::string(64, 'N'));
+  RunRoutineRows({
+      {"a name climbing out of the output directory",
+       {{.path = "sub/"}, {.path = "sub/x.tqt", .content = Squeezed("evil", "..\\EVIL.TXT")}},
+       {.args = {"--unsqueeze", "x.tqt"}, .cwd = "sub"},
+       Msg(bad_name) + end, 1, {{"evil.txt", std::nullopt}}},
+      {"a name with a slash",
+       {{.path = "x.tqt", .content = Squeezed("evil", "SUB/EVIL.TXT")}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(bad_name) + end, 1},
+      {"a name with a drive",
+       {{.path = "x.tqt", .content = Hand("C:EVIL", {0, 0})}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(bad_name) + end, 1},
+      {"an empty name",
+       {{.path = "x.tqt", .content = Hand("", {0, 0})}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(bad_name) + end, 1},
+      {"the name ..",
+       {{.path = "x.tqt", .content = Hand("..", {0, 0})}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(bad_name) + end, 1},
+      {"a name with a control character",
+       {{.path = "x.tqt", .content = Hand("A\x1b[2J", {0, 0})}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(bad_name) + end, 1},
+      {"a name longer than 63 characters",
+       {{.path = "x.tqt", .content = long_name}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(bad_name) + end, 1},
+      {"no zero byte before the end of the file",
+       {{.path = "x.tqt", .content = std::string("\x76\xFF\0\0ABC", 7)}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(damaged) + end, 1},
+      {"the end inside the node table",
+       {{.path = "x.tqt", .content = Hand("A.TXT", {1, 0, 0xFF, 0xFF})}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(damaged) + end, 1, {{"a.txt", std::nullopt}}},
+      {"a child index outside the table",
+       {{.path = "x.tqt", .content = Hand("A.TXT", {1, 0, 1, 0, 0xFF, 0xFE})}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(damaged) + end, 1, {{"a.txt", std::nullopt}}},
+      {"a leaf below the end symbol",
+       {{.path = "x.tqt", .content = Hand("A.TXT", {1, 0, 0xFE, 0xFE, 0xFF, 0xFE})}},
+       {.args = {"--unsqueeze", "x.tqt"}}, Msg(damaged) + end, 1, {{"a.txt", std::nullopt}}},
+      {"a file that would be unsqueezed onto itself",
+       {{.path = "self.tqt", .content = Squeezed("data", "SELF.TQT")}},
+       {.args = {"--unsqueeze", "self.tqt"}},
+       Msg("SELF.TQT would be unsqueezed onto itself. File not changed.") + end,
+       1,
+       {{"self.tqt", Squeezed("data", "SELF.TQT")}}},
+      {"a lower-case stored name naming the input itself",
+       {{.path = "self.tqt", .content = Squeezed("data", "self.tqt")}},
+       {.args = {"--unsqueeze", "self.tqt"}},
+       Msg("SELF.TQT would be unsqueezed onto itself. File not changed.") + end,
+       1,
+       {{"self.tqt", Squeezed("data", "self.tqt")}}},
+  });
+}
+
+}  // namespace
+}  // namespace fw_test

@@ -17,11 +17,30 @@ namespace fw {
 
 namespace {
 
+// The DOS path of a host path. Parts that do not exist (yet) are taken over in
+// upper case, so a missing file or directory still gets a DOS path and fails
+// where the routines open or create it, with their messages.
 std::optional<std::string> DosPathOf(const std::string& host_path) {
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(host_path, ec);
+  std::filesystem::path path = std::filesystem::absolute(host_path, ec).lexically_normal();
   if (ec) return std::nullopt;
-  return dos::HostToDosPath(absolute.lexically_normal().string());
+  std::string missing;
+  for (;;) {
+    if (std::optional<std::string> dos = dos::HostToDosPath(path.string())) {
+      if (missing.empty()) return dos;
+      if (dos->back() != '\\') *dos += '\\';
+      return *dos + missing;
+    }
+    if (!path.has_relative_path()) return std::nullopt;
+    std::string part = path.filename().string();
+    if (part.empty()) {  // a trailing separator
+      path = path.parent_path();
+      continue;
+    }
+    for (char& c : part) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    missing = missing.empty() ? part : part + "\\" + missing;
+    path = path.parent_path();
+  }
 }
 
 std::string WithBackslash(std::string dir) {

@@ -68,7 +68,9 @@ inline void RunRoutineRows(const std::vector<RoutineRow>& rows) {
     for (const FileCheck& check : row.files) {
       const auto got = HostFile(tree, check.path);
       EXPECT_EQ(got.has_value(), check.content.has_value()) << check.path;
-      if (got && check.content) EXPECT_TRUE(*got == *check.content) << check.path;
+      if (got && check.content) {
+        EXPECT_TRUE(*got == *check.content) << check.path;
+      }
     }
   }
 }

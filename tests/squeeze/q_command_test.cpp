@@ -141,6 +141,14 @@ TEST(QCommand, MultiFile) {
            Msg("There was a CRC error. The unsqueezed file may be damaged.") + Dot('M'),
        1,
        {{"w/bad.txt", "bad"}, {"w/hello.txt", std::nullopt}}},
+      {"untagged entries: the first directory cannot be opened, the disk-change re-read stops",
+       Work(),
+       {.keys = "MQS.\rUX", .cwd = "w"},
+       Start(5) + Dot() + mode + Dot('M') + Ask('S', ".") + Select("SQUEEZE", 'U') +
+           Msg("You have changed diskettes.. Re-reading directory..") + kReadingDirectory +
+           StatusHeader("C:\\W", 1000000, 250000, 5) + Dot('M'),
+       1,
+       {{"w/abc.tqt", std::nullopt}}},
       {"no answer to the selection prompt ends the command",
        Work(),
        {.keys = "MQS.\rxX", .cwd = "w"},

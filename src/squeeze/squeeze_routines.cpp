@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/file_layer.h"
 #include "shell/console_dialogue.h"
@@ -86,7 +87,12 @@ const char* RefusalFormat(HeaderStatus status) {
   return nullptr;
 }
 
-void ShowProgress(const char* text) { ConsoleOut(text); }
+// Progress words are shown as they happen, not when the console next waits for a
+// key: squeezing a large file takes a while.
+void ShowProgress(const char* text) {
+  ConsoleOut(text);
+  dos::ConsoleFlush();
+}
 
 }  // namespace
 
@@ -111,7 +117,7 @@ Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
   line += "  -->  ";
   line += OwnName(output_path);
   line += ", ";
-  ConsoleOut(line.c_str());
+  ShowProgress(line.c_str());
 
   HandleSource source(slots.squeeze_input);
   HandleSink sink(slots.squeeze_output);
@@ -162,7 +168,7 @@ Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
   line += input_name;
   line += "  ->  ";
   line += stored;
-  ConsoleOut(line.c_str());
+  ShowProgress(line.c_str());
 
   slots.squeeze_output = dos::FileCreate(output_path);
   if (slots.squeeze_output == -1) {

@@ -49,7 +49,8 @@ std::string WithBackslash(std::string dir) {
 }
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "fileward: %s\nusage: fileward --squeeze|--unsqueeze [--output DIR] FILE...\n",
+  std::fprintf(stderr,
+               "fileward: %s\nusage: fileward --squeeze|--unsqueeze [--output DIR] FILE...\n",
                problem);
   return 2;
 }

@@ -17,9 +17,7 @@ void Say(ProgressFn progress, const char* text) {
   if (progress != nullptr) progress(text);
 }
 
-void SayRescaling(void* progress) {
-  Say(reinterpret_cast<ProgressFn>(progress), "rescaling, ");
-}
+void SayRescaling(void* progress) { Say(reinterpret_cast<ProgressFn>(progress), "rescaling, "); }
 
 // Counts symbols; spans of plain bytes go into four tables in turn, so that
 // repeated bytes do not wait on one counter.

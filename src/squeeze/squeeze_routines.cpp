@@ -125,8 +125,9 @@ Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
       SqueezeStream(source, sink, input_name, g_input, g_output, ShowProgress);
   if (status != EncodeStatus::kDone) {
     // A half-written squeezed file is worth nothing; do not leave it behind.
-    ShowMessage(status == EncodeStatus::kReadFailed ? "Read error. Cannot squeeze file."
-                                                    : "Create or write error. Cannot squeeze file.");
+    ShowMessage(status == EncodeStatus::kReadFailed
+                    ? "Read error. Cannot squeeze file."
+                    : "Create or write error. Cannot squeeze file.");
     CloseSlot(slots.squeeze_output);
     dos::FileDelete(output_path);
     CloseSlot(slots.squeeze_input);

@@ -111,7 +111,8 @@ TEST(CodecRoundTrip, SeventeenFibonacciCountsRescaleFourTimes) {
   tree.SetCounts(counts);
   tree.Build(nullptr, nullptr);
   int longest = 0;
-  for (int s = 0; s < fw::sq::kSymbolCount; ++s) longest = std::max<int>(longest, tree.code_length(s));
+  for (int s = 0; s < fw::sq::kSymbolCount; ++s)
+    longest = std::max<int>(longest, tree.code_length(s));
   EXPECT_LE(longest, 14);
   // And the unscaled first tree really was too deep.
   tree.SetCounts(counts);

@@ -54,7 +54,8 @@ TEST(DecoderDecisions, HeaderTable) {
       {"name of 64 characters", long_name, HeaderStatus::kNameTooLong},
       {"name of 63 characters", name_63, HeaderStatus::kOk},
       {"count 0, no code", Header({0, 0, 'A', 0, 0, 0}), HeaderStatus::kOk},
-      {"count 256", [] {
+      {"count 256",
+       [] {
          auto v = Header({0, 0, 'A', 0, 0x00, 0x01});
          for (int k = 0; k < 256; ++k) Append(v, {0xFF, 0xFE, 0xFF, 0xFE});
          return v;

@@ -25,7 +25,8 @@ inline ref::Result FastUnsqueeze(std::span<const uint8_t> file, int fail_nth_wri
   in.Attach(&src);
   r.header = fw::sq::ReadSqueezeHeader(in, header);
   if (r.header == fw::sq::HeaderStatus::kNameTooLong || r.header == fw::sq::HeaderStatus::kOk ||
-      r.header == fw::sq::HeaderStatus::kBadNodeCount || r.header == fw::sq::HeaderStatus::kDamaged) {
+      r.header == fw::sq::HeaderStatus::kBadNodeCount ||
+      r.header == fw::sq::HeaderStatus::kDamaged) {
     r.name.assign(header.name, static_cast<size_t>(header.name_length));
   }
   if (r.header != fw::sq::HeaderStatus::kOk) return r;

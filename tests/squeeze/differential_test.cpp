@@ -1,12 +1,13 @@
 // The fast decoder against the plain bit-by-bit one on seeded squeezed files and
 // on damaged copies of them: same decision, bytes, checksum, and the same block
 // reads and writes in the same order.
+#include "differential.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "differential.h"
 #include "squeeze/memory_codec.h"
 #include "squeeze_test_util.h"
 
@@ -25,7 +26,8 @@ TEST(Differential, SeededFilesAndDamagedCopies) {
       auto bad = good;
       switch (damage % 4) {
         case 0:  // flip bytes anywhere, table included
-          for (int i = 0; i < 3; ++i) bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+          for (int i = 0; i < 3; ++i)
+            bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
           break;
         case 1:  // cut
           bad.resize(rng() % bad.size());
@@ -51,11 +53,12 @@ TEST(Differential, RandomTablesOfEverySize) {
   std::mt19937 rng(4);
   for (int round = 0; round < 300; ++round) {
     const int n = static_cast<int>(rng() % 257);
-    std::vector<uint8_t> f = {0x76, 0xFF, 0x12, 0x34, 'R', 0, static_cast<uint8_t>(n),
-                              static_cast<uint8_t>(n >> 8)};
+    std::vector<uint8_t> f = {
+        0x76, 0xFF, 0x12, 0x34, 'R', 0, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
     for (int k = 0; k < 2 * n; ++k) {
       // Mostly valid children: node indexes (often backwards, so cycles) or leaves.
-      int v = rng() % 2 ? static_cast<int>(rng() % static_cast<unsigned>(n)) : -1 - static_cast<int>(rng() % 257);
+      int v = rng() % 2 ? static_cast<int>(rng() % static_cast<unsigned>(n))
+                        : -1 - static_cast<int>(rng() % 257);
       f.push_back(static_cast<uint8_t>(v));
       f.push_back(static_cast<uint8_t>(v >> 8));
     }

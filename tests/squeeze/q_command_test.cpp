@@ -29,11 +29,15 @@ Fixture Work(Fixture more = {}) {
   return f;
 }
 std::string Start(int count) { return StartOf("C:\\W", 1000000, 250000, count); }
-std::string Abc(char mode = 'S', char mark = ' ') { return Line(3, "ABC.TXT", Rest(3), mode, mark); }
+std::string Abc(char mode = 'S', char mark = ' ') {
+  return Line(3, "ABC.TXT", Rest(3), mode, mark);
+}
 std::string Hello(char mode = 'S', char mark = ' ') {
   return Line(4, "HELLO.TQT", Rest(static_cast<int>(kHello.size())), mode, mark);
 }
-std::string Plain(char mode = 'S', char mark = ' ') { return Line(5, "PLAIN.TXT", Rest(5), mode, mark); }
+std::string Plain(char mode = 'S', char mark = ' ') {
+  return Line(5, "PLAIN.TXT", Rest(5), mode, mark);
+}
 std::string Dot(char mode = 'S') { return Line(1, ".", kDir, mode); }
 std::string DotDot(char mode = 'S') { return Line(2, "..", kDir, mode); }
 
@@ -109,9 +113,8 @@ TEST(QCommand, MultiFile) {
       {"U on the tagged files: a file that is not squeezed is passed, the next is done",
        Work(),
        {.keys = "M  ++QU.\rTX", .cwd = "w"},
-       tag_two + Ask('U', ".") + Select("UNSQUEEZE", 'T') +
-           Msg("ABC.TXT is not a squeezed file.") + UsqLine("HELLO.TQT", "HELLO.TXT") +
-           Plain('M'),
+       tag_two + Ask('U', ".") + Select("UNSQUEEZE", 'T') + Msg("ABC.TXT is not a squeezed file.") +
+           UsqLine("HELLO.TQT", "HELLO.TXT") + Plain('M'),
        1,
        {{"w/hello.txt", "hello"}}},
       {"S on the tagged files, one already squeezed",
@@ -135,9 +138,10 @@ TEST(QCommand, MultiFile) {
        {.keys = "M  ++QU.\rTX", .cwd = "w"},
        Start(4) + Dot() + mode + Dot('M') + " " + DotDot('M') + " " +
            Line(3, "BAD.TQT", Rest(static_cast<int>(bad_crc.size())), 'M') + "+" +
-           Tagged(static_cast<long>(bad_crc.size())) + Line(4, "HELLO.TQT", Rest(static_cast<int>(kHello.size())), 'M') +
-           "+" + Tagged(static_cast<long>(bad_crc.size() + kHello.size())) + Dot('M') +
-           Ask('U', ".") + Select("UNSQUEEZE", 'T') + UsqLine("BAD.TQT", "BAD.TXT") +
+           Tagged(static_cast<long>(bad_crc.size())) +
+           Line(4, "HELLO.TQT", Rest(static_cast<int>(kHello.size())), 'M') + "+" +
+           Tagged(static_cast<long>(bad_crc.size() + kHello.size())) + Dot('M') + Ask('U', ".") +
+           Select("UNSQUEEZE", 'T') + UsqLine("BAD.TQT", "BAD.TXT") +
            Msg("There was a CRC error. The unsqueezed file may be damaged.") + Dot('M'),
        1,
        {{"w/bad.txt", "bad"}, {"w/hello.txt", std::nullopt}}},

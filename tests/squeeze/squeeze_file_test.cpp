@@ -57,11 +57,14 @@ TEST(SqueezeFile, Rows) {
        {{.path = "fib.txt", .content = Fib()}},
        {.args = {"--squeeze", "fib.txt"}},
        "\n\rSQ: FIB.TXT  -->  FIB.TQT, scanning, analyzing, rescaling, rescaling, rescaling, "
-       "rescaling, squeezing, done.\n\r" + end,
+       "rescaling, squeezing, done.\n\r" +
+           end,
        0,
        {{"fib.tqt", Squeezed(Fib(), "FIB.TXT")}}},
       {"several files, each to its squeezed name in the output directory",
-       {{.path = "read.me", .content = "read me"}, {.path = "x.h", .content = "h"}, {.path = "out/"}},
+       {{.path = "read.me", .content = "read me"},
+        {.path = "x.h", .content = "h"},
+        {.path = "out/"}},
        {.args = {"--squeeze", "--output", "{root}/out", "read.me", "x.h"}},
        SqLine("READ.ME", "READ.MQ") + SqLine("X.H", "X.HQ") + end,
        0,
@@ -69,8 +72,8 @@ TEST(SqueezeFile, Rows) {
       {"a name that already marks a squeezed file is skipped, the run goes on",
        {{.path = "a.tqt", .content = "x"}, {.path = "b.txt", .content = "b"}},
        {.args = {"--squeeze", "a.tqt", "b.txt"}},
-       Msg("File is already squeezed or the filename must be changed.") +
-           SqLine("B.TXT", "B.TQT") + end,
+       Msg("File is already squeezed or the filename must be changed.") + SqLine("B.TXT", "B.TQT") +
+           end,
        1,
        {{"b.tqt", Squeezed("b", "B.TXT")}}},
       {"the output cannot be created: the run ends",

@@ -1,8 +1,9 @@
 // The Q command's naming rule and what REVERSE means for a name; and which
 // stored names the unsqueezer accepts.
+#include "squeeze/squeezed_name.h"
+
 #include <gtest/gtest.h>
 
-#include "squeeze/squeezed_name.h"
 #include "squeeze/stored_name.h"
 
 namespace fw_test {
@@ -47,8 +48,17 @@ TEST(StoredName, OnlyPlainNamesAreAllowed) {
     EXPECT_TRUE(fw::sq::IsAllowedStoredName(ok)) << ok;
   }
   const std::string refused[] = {
-      "", ".", "..", "..\\EVIL.TXT", "SUB\\A.TXT", "/etc/passwd", "C:A.TXT",
-      "A\x01.TXT", std::string("A\x7F"), "BELL\a", std::string(64, 'N'),
+      "",
+      ".",
+      "..",
+      "..\\EVIL.TXT",
+      "SUB\\A.TXT",
+      "/etc/passwd",
+      "C:A.TXT",
+      "A\x01.TXT",
+      std::string("A\x7F"),
+      "BELL\a",
+      std::string(64, 'N'),
   };
   for (const std::string& name : refused) {
     EXPECT_FALSE(fw::sq::IsAllowedStoredName(name)) << name;

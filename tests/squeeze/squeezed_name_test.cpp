@@ -44,7 +44,8 @@ TEST(SqueezedName, Table) {
 }
 
 TEST(StoredName, OnlyPlainNamesAreAllowed) {
-  for (const char* ok : {"A", "REPORT.TXT", "X.H", "...A", "a b", "NAME~1.TXT"}) {
+  for (const char* ok :
+       {"A", "REPORT.TXT", "X.H", "...A", "a b", "NAME~1.TXT", "CONS.TXT", "NULL"}) {
     EXPECT_TRUE(fw::sq::IsAllowedStoredName(ok)) << ok;
   }
   const std::string refused[] = {
@@ -57,6 +58,11 @@ TEST(StoredName, OnlyPlainNamesAreAllowed) {
       "C:A.TXT",
       "A\x01.TXT",
       std::string("A\x7F"),
+      "CON",
+      "prn.txt",
+      "NUL",
+      "LPT1.DOC",
+      "aux",
       "BELL\a",
       std::string(64, 'N'),
   };

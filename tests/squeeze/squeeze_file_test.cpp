@@ -88,6 +88,13 @@ TEST(SqueezeFile, Rows) {
        Msg("Disk is write protected -- Remove protective tab and try again.") + end,
        1,
        {{"ro/a.tqt", std::nullopt}}},
+      {"a failed read deletes the partial output and ends the run",
+       {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:9:EACCES"},
+       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " +
+           Msg("Read error. Cannot squeeze file.") + end,
+       1,
+       {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed block write deletes the partial output and ends the run",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:2:ENOSPC"},

@@ -1,0 +1,106 @@
+#pragma once
+// The 8.3 name view of host directories. Each host directory the layer looks at
+// gets a DirView: every host entry with its one DOS name, sorted by the 11-byte
+// form of that name, so finds walk it in order and lookups are a binary search.
+//
+// Names: a host name that is a legal 8.3 name once upper-cased keeps it, unless an
+// entry of the directory holds that DOS name already (host names in byte order
+// decide among new entries); every other name, and host names whose base is a
+// device name, gets an alias BASE~N.EXT, aliases taken in byte order of the host
+// names with the smallest free N.
+//
+// Stability: a DOS name, once given to a host name, stays bound to it for the
+// run. When the host entry goes away the binding stays as a tombstone: the name
+// then names nothing (lookups find it "gone") and no other host entry gets it.
+// An entry that comes back under the same host name gets its old DOS name back.
+// Only the layer itself rebinds a name, when it creates or renames an entry
+// under that name.
+//
+// Memory: one 16-byte record per entry plus the host names in one arena, so a
+// 100,000-entry directory costs about 2.5 MB. Views live for the run.
+// Freshness: a view is re-read when the directory's identity or modification
+// time changed, or when it was read so soon after a change that a later change
+// could carry the same time stamp.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_name.h"
+
+namespace dos {
+
+struct ViewEntry {
+  Name11 dos;            // the DOS name, 11-byte form
+  uint8_t flags = 0;     // kEntryDir / kEntryNotDir / kEntryGone
+  uint32_t host_off = 0; // host name: NUL-terminated, in the view's arena
+};
+static_assert(sizeof(ViewEntry) == 16);
+
+enum : uint8_t {
+  kEntryDir = 0x01,     // the host says it is a directory
+  kEntryNotDir = 0x02,  // the host says it is not (neither bit: ask stat)
+  kEntryGone = 0x04,    // tombstone: the name stays reserved, names nothing
+  kEntryScratch = 0x80, // used while building
+};
+
+class DirView {
+ public:
+  explicit DirView(std::string host_dir) : path_(std::move(host_dir)) {}
+
+  /// Brings the view up to date with the host. Returns 0, or the DOS error
+  /// number when the directory cannot be listed (3 when it is gone). Throws
+  /// CriticalError for the critical host errors.
+  int Refresh();
+
+  const std::string& path() const { return path_; }
+  size_t size() const { return entries_.size(); }
+  const ViewEntry& at(size_t i) const { return entries_[i]; }
+  const char* HostName(size_t i) const { return arena_.data() + entries_[i].host_off; }
+  /// Changes whenever entries move (a re-read or a binding by the layer).
+  uint64_t generation() const { return generation_; }
+
+  /// Index of the entry with this DOS name (tombstones included), or -1.
+  long Find(const Name11& dos) const;
+  /// Index of the first entry whose DOS name is not below `dos`.
+  size_t LowerBound(const Name11& dos) const;
+  /// The DOS name of a live host entry, or nullopt.
+  std::optional<Name11> DosNameOf(std::string_view host_name) const;
+
+  /// Binds `dos` to `host_name` after the layer created or renamed an entry.
+  void Bind(const Name11& dos, std::string_view host_name, bool is_dir);
+  /// Marks the entry named `dos` gone after the layer removed it.
+  void MarkGone(const Name11& dos);
+  /// Makes the next Refresh re-read the directory (the host showed us an entry
+  /// the view did not know).
+  void Invalidate() { trusted_ = false; }
+
+ private:
+  void Rebuild();
+  void NoteOwnChange();
+
+  std::string path_;
+  std::vector<char> arena_;
+  std::vector<ViewEntry> entries_;
+  bool listed_ = false;
+  bool trusted_ = false;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  struct timespec mtime_ {};
+  uint64_t generation_ = 0;
+};
+
+/// The view of the host directory `host_dir`, refreshed. nullptr with `dos_err`
+/// set when the directory cannot be listed.
+DirView* ViewOf(const std::string& host_dir, int& dos_err);
+
+/// FILEWARD_CASE=upper: new host names keep the DOS name's upper case.
+void SetNewNamesUpperCase(bool upper);
+
+/// The host name for a new entry called `dos_name` ("REPORT.TQT" -> "report.tqt").
+std::string HostNameForNew(std::string_view dos_name);
+
+}  // namespace dos

@@ -111,7 +111,9 @@ bool ParseFaults(std::string_view spec) {
     Fault f{};
     if (!ParseOne(item, f)) return false;
     parsed.push_back(f);
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+    if (comma == std::string_view::npos) break;
+    spec = spec.substr(comma + 1);
+    if (spec.empty()) return false;  // a trailing comma names no fault
   }
   ClearFaults();
   g_faults = std::move(parsed);

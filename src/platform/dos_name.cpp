@@ -146,14 +146,24 @@ void AliasParts(std::string_view host_name, std::string& base, std::string& ext)
 }
 
 Name11 MakeAlias(std::string_view base, std::string_view ext, unsigned n) {
-  std::string digits = std::to_string(n);
-  size_t keep = digits.size() >= 7 ? 0 : 7 - digits.size();
-  std::string b(base.substr(0, std::min(keep, base.size())));
-  if (b.empty() && keep > 0) b = "_";
-  std::string name = b + "~" + digits;
-  if (name.size() > 8) name = name.substr(name.size() - 8);
-  if (!ext.empty()) name += "." + std::string(ext.substr(0, 3));
-  return To11(name);
+  char digits[12];
+  int d = 0;
+  for (unsigned v = n; v != 0 || d == 0; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
+  Name11 out;
+  out.fill(' ');
+  int at = 0;
+  int keep = d >= 7 ? 0 : 7 - d;
+  if (keep > 0) {
+    if (base.empty()) {
+      out[at++] = '_';
+    } else {
+      for (int i = 0; i < keep && i < static_cast<int>(base.size()); ++i) out[at++] = base[i];
+    }
+  }
+  out[at++] = '~';
+  for (int i = d - 1; i >= 0 && at < 8; --i) out[at++] = digits[i];
+  for (int i = 0; i < 3 && i < static_cast<int>(ext.size()); ++i) out[8 + i] = ext[i];
+  return out;
 }
 
 }  // namespace dos

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <unordered_map>
 
@@ -17,7 +19,59 @@ bool g_upper_case_names = false;
 // made right after the read on file systems with coarse clocks.
 constexpr long kRacyNanos = 50'000'000;
 
-bool NameLess(const Name11& a, const Name11& b) { return std::memcmp(a.data(), b.data(), 11) < 0; }
+// Byte order of two 11-byte names without a call out to memcmp: the sort of a
+// big directory spends most of its time here.
+inline uint64_t Head(const Name11& n) {
+  uint64_t v;
+  std::memcpy(&v, n.data(), 8);
+  return __builtin_bswap64(v);
+}
+inline uint32_t Tail(const Name11& n) {
+  return (static_cast<uint32_t>(static_cast<unsigned char>(n[8])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(n[9])) << 8) | static_cast<unsigned char>(n[10]);
+}
+bool NameLess(const Name11& a, const Name11& b) {
+  uint64_t ha = Head(a), hb = Head(b);
+  return ha != hb ? ha < hb : Tail(a) < Tail(b);
+}
+
+// One pass over a host name: true when, upper-cased, it is a legal 8.3 name
+// that is not a device; `out` gets its 11-byte form and `spelling` tells whether
+// the host name is that name in lower case, in upper case, or neither (0).
+bool LegalName(const char* h, Name11& out, uint8_t& spelling) {
+  out.fill(' ');
+  bool lower = true, upper = true;
+  int base = 0, ext = -1;
+  for (const char* p = h; *p; ++p) {
+    char c = *p;
+    if (c == '.') {
+      if (ext >= 0 || base == 0) return false;
+      ext = 0;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') {
+      upper = false;
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      lower = false;
+    } else if (!IsDosNameChar(static_cast<unsigned char>(c))) {
+      return false;
+    }
+    if (ext < 0) {
+      if (base == 8) return false;
+      out[base++] = c;
+    } else {
+      if (ext == 3) return false;
+      out[8 + ext++] = c;
+    }
+  }
+  if (base == 0 || ext == 0) return false;
+  std::string_view b(out.data(), 8);
+  b = b.substr(0, b.find(' '));
+  if (IsDeviceName(b)) return false;
+  spelling = upper ? kEntryHostUpper : lower ? kEntryHostLower : 0;
+  return true;
+}
 
 uint32_t Hash11(const Name11& n) {
   uint32_t h = 2166136261u;
@@ -29,15 +83,12 @@ uint32_t Hash11(const Name11& n) {
 // built; 4 bytes a slot, so it stays small beside the entries themselves.
 class NameSet {
  public:
-  NameSet(const std::vector<ViewEntry>& entries, size_t expected) : entries_(entries) {
-    size_t cap = 16;
-    while (cap < expected * 2 + 2) cap <<= 1;
-    slots_.assign(cap, 0);
+  NameSet(const PodArray<ViewEntry>& entries, size_t expected) : entries_(entries) {
+    slots_.assign(expected + expected / 2 + 16, 0);
   }
   // Index holding `n`, or -1.
   long Find(const Name11& n) const {
-    size_t mask = slots_.size() - 1;
-    for (size_t i = Hash11(n) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Start(n);; i = Next(i)) {
       uint32_t s = slots_[i];
       if (s == 0) return -1;
       if (entries_[s - 1].dos == n) return static_cast<long>(s - 1);
@@ -45,15 +96,13 @@ class NameSet {
   }
   // Adds entry `idx` (its name must not be in the set yet).
   void Insert(size_t idx) {
-    size_t mask = slots_.size() - 1;
-    size_t i = Hash11(entries_[idx].dos) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
+    size_t i = Start(entries_[idx].dos);
+    while (slots_[i] != 0) i = Next(i);
     slots_[i] = static_cast<uint32_t>(idx + 1);
   }
   // Makes the slot that holds `from` hold `to` (same name).
   void Replace(size_t from, size_t to) {
-    size_t mask = slots_.size() - 1;
-    for (size_t i = Hash11(entries_[to].dos) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Start(entries_[to].dos);; i = Next(i)) {
       if (slots_[i] == from + 1) {
         slots_[i] = static_cast<uint32_t>(to + 1);
         return;
@@ -62,7 +111,9 @@ class NameSet {
   }
 
  private:
-  const std::vector<ViewEntry>& entries_;
+  size_t Start(const Name11& n) const { return (static_cast<uint64_t>(Hash11(n)) * slots_.size()) >> 32; }
+  size_t Next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  const PodArray<ViewEntry>& entries_;
   std::vector<uint32_t> slots_;
 };
 
@@ -101,8 +152,8 @@ int DirView::Refresh() {
 }
 
 void DirView::Rebuild() {
-  std::vector<char> arena;
-  std::vector<ViewEntry> entries;
+  PodArray<char> arena;
+  PodArray<ViewEntry> entries;
   {
     host::DirReader reader(path_);
     if (!reader.ok()) {
@@ -112,87 +163,113 @@ void DirView::Rebuild() {
       ++generation_;
       return;
     }
-    arena.reserve(4096);
     while (const struct dirent* d = reader.Next()) {
       const char* n = d->d_name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       ViewEntry e;
-      e.dos.fill(0);
-      e.host_off = static_cast<uint32_t>(arena.size());
-      if (d->d_type == DT_DIR) e.flags = kEntryDir;
-      else if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) e.flags = kEntryNotDir;
-      size_t len = std::strlen(n);
-      arena.insert(arena.end(), n, n + len + 1);
+      uint8_t spelling = 0;
+      if (LegalName(n, e.dos, spelling)) {
+        e.flags = spelling | kEntryScratch;  // a legal name, still to be claimed
+      } else {
+        e.dos.fill(0);
+      }
+      if (d->d_type == DT_DIR) e.flags |= kEntryDir;
+      else if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) e.flags |= kEntryNotDir;
+      if (!(e.flags & (kEntryHostLower | kEntryHostUpper))) {
+        e.host_off = static_cast<uint32_t>(arena.size());
+        arena.append(n, std::strlen(n) + 1);
+      }
       entries.push_back(e);
     }
     if (errno != 0) host::DosError(HostOpKind::kRead);
   }
   const size_t listed = entries.size();
-  auto host_of = [&](size_t i) { return arena.data() + entries[i].host_off; };
+  // The host name of a new entry; entries that need an alias always have theirs
+  // in the arena.
+  auto arena_name = [&](size_t i) { return arena.data() + entries[i].host_off; };
+  auto new_host = [&](size_t i) -> std::string {
+    const ViewEntry& e = entries[i];
+    if (!(e.flags & (kEntryHostLower | kEntryHostUpper))) return arena_name(i);
+    std::string s = From11(e.dos);
+    if (e.flags & kEntryHostLower) {
+      for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return s;
+  };
+  auto store_host = [&](size_t i) {
+    if (!(entries[i].flags & (kEntryHostLower | kEntryHostUpper))) return;
+    std::string h = new_host(i);
+    entries[i].host_off = static_cast<uint32_t>(arena.size());
+    arena.append(h.c_str(), h.size() + 1);
+    entries[i].flags &= static_cast<uint8_t>(~(kEntryHostLower | kEntryHostUpper));
+  };
 
   // Carry over every binding of the old view: live entries keep their names,
   // vanished ones stay as tombstones.
-  std::vector<uint8_t> assigned(listed, 0);
   if (!entries_.empty()) {
     std::vector<uint32_t> old_by_host(entries_.size());
-    for (size_t i = 0; i < old_by_host.size(); ++i) old_by_host[i] = static_cast<uint32_t>(i);
-    auto old_host = [&](uint32_t i) { return arena_.data() + entries_[i].host_off; };
+    std::vector<std::string> old_names(entries_.size());
+    for (size_t i = 0; i < old_by_host.size(); ++i) {
+      old_by_host[i] = static_cast<uint32_t>(i);
+      old_names[i] = HostName(i);
+    }
     std::sort(old_by_host.begin(), old_by_host.end(),
-              [&](uint32_t a, uint32_t b) { return std::strcmp(old_host(a), old_host(b)) < 0; });
+              [&](uint32_t a, uint32_t b) { return old_names[a] < old_names[b]; });
     std::vector<uint8_t> matched(entries_.size(), 0);
     for (size_t i = 0; i < listed; ++i) {
-      const char* h = host_of(i);
+      std::string h = new_host(i);
       auto it = std::lower_bound(old_by_host.begin(), old_by_host.end(), h,
-                                 [&](uint32_t a, const char* key) { return std::strcmp(old_host(a), key) < 0; });
-      if (it != old_by_host.end() && std::strcmp(old_host(*it), h) == 0 && !matched[*it]) {
+                                 [&](uint32_t a, const std::string& key) { return old_names[a] < key; });
+      if (it != old_by_host.end() && old_names[*it] == h && !matched[*it]) {
         matched[*it] = 1;
-        entries[i].dos = entries_[*it].dos;
-        assigned[i] = 1;
+        if (entries[i].dos != entries_[*it].dos) {
+          store_host(i);
+          entries[i].dos = entries_[*it].dos;
+        }
+        entries[i].flags = static_cast<uint8_t>((entries[i].flags & ~kEntryScratch) | kEntryAssigned);
       }
     }
     for (size_t j = 0; j < entries_.size(); ++j) {
       if (matched[j]) continue;
       ViewEntry e = entries_[j];
       e.flags = kEntryGone;
-      const char* h = old_host(static_cast<uint32_t>(j));
       e.host_off = static_cast<uint32_t>(arena.size());
-      arena.insert(arena.end(), h, h + std::strlen(h) + 1);
+      arena.append(old_names[j].c_str(), old_names[j].size() + 1);
       entries.push_back(e);
     }
   }
   const size_t total = entries.size();
 
   NameSet taken(entries, total);
-  for (size_t i = 0; i < total; ++i) {
-    if (i >= listed || assigned[i]) taken.Insert(i);
+  for (size_t i = listed; i < total; ++i) taken.Insert(i);
+  for (size_t i = 0; i < listed; ++i) {
+    if (entries[i].flags & kEntryAssigned) taken.Insert(i);
   }
 
   // Legal names first. Among new entries with the same upper-cased name the
   // host name first in byte order wins; the others get aliases below.
   std::vector<uint32_t> need_alias;
-  std::string upper;
   for (size_t i = 0; i < listed; ++i) {
-    if (assigned[i]) continue;
-    const char* h = host_of(i);
-    upper.assign(h);
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    uint8_t& f = entries[i].flags;
+    if (f & kEntryAssigned) {
+      f &= static_cast<uint8_t>(~kEntryAssigned);
+      continue;
     }
-    if (!IsLegal83(upper) || IsDeviceName(upper)) {
+    if (!(f & kEntryScratch)) {
       need_alias.push_back(static_cast<uint32_t>(i));
       continue;
     }
-    entries[i].dos = To11(upper);
     long holder = taken.Find(entries[i].dos);
     if (holder < 0) {
       taken.Insert(i);
-      entries[i].flags |= kEntryScratch;  // fresh legal name, may still lose it
-    } else if ((entries[holder].flags & kEntryScratch) && std::strcmp(host_of(holder), h) > 0) {
+    } else if ((entries[holder].flags & kEntryScratch) && new_host(static_cast<size_t>(holder)) > new_host(i)) {
       taken.Replace(static_cast<size_t>(holder), i);
       entries[holder].flags &= static_cast<uint8_t>(~kEntryScratch);
-      entries[i].flags |= kEntryScratch;
+      store_host(static_cast<size_t>(holder));
       need_alias.push_back(static_cast<uint32_t>(holder));
     } else {
+      f &= static_cast<uint8_t>(~kEntryScratch);
+      store_host(i);
       need_alias.push_back(static_cast<uint32_t>(i));
     }
   }
@@ -202,7 +279,7 @@ void DirView::Rebuild() {
   // cache only remembers where the search for a base and extension stopped, so a
   // long run of similar names does not rescan its own aliases.
   std::sort(need_alias.begin(), need_alias.end(),
-            [&](uint32_t a, uint32_t b) { return std::strcmp(host_of(a), host_of(b)) < 0; });
+            [&](uint32_t a, uint32_t b) { return std::strcmp(arena_name(a), arena_name(b)) < 0; });
   struct Hint {
     Name11 key;
     unsigned next;
@@ -210,26 +287,37 @@ void DirView::Rebuild() {
   std::vector<Hint> hints(need_alias.empty() ? 0 : 1024);
   std::string base, ext;
   for (uint32_t i : need_alias) {
-    AliasParts(host_of(i), base, ext);
+    AliasParts(arena_name(i), base, ext);
     Name11 key = MakeAlias(base, ext, 1);
     Hint& hint = hints[Hash11(key) & 1023];
     unsigned n = (hint.next != 0 && hint.key == key) ? hint.next : 1;
     for (;; ++n) {
-      entries[i].dos = MakeAlias(base, ext, n);
+      entries[i].dos = n == 1 ? key : MakeAlias(base, ext, n);
       if (taken.Find(entries[i].dos) < 0) break;
     }
     taken.Insert(i);
     hint.key = key;
     hint.next = n + 1;
   }
+  std::vector<uint32_t>().swap(need_alias);
 
   std::sort(entries.begin(), entries.end(),
             [](const ViewEntry& a, const ViewEntry& b) { return NameLess(a.dos, b.dos); });
-  arena.shrink_to_fit();
-  entries.shrink_to_fit();
+  arena.ShrinkToFit();
+  entries.ShrinkToFit();
   arena_ = std::move(arena);
   entries_ = std::move(entries);
   ++generation_;
+}
+
+std::string DirView::HostName(size_t i) const {
+  const ViewEntry& e = entries_[i];
+  if (!(e.flags & (kEntryHostLower | kEntryHostUpper))) return arena_.data() + e.host_off;
+  std::string s = From11(e.dos);
+  if (e.flags & kEntryHostLower) {
+    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return s;
 }
 
 long DirView::Find(const Name11& dos) const {
@@ -258,7 +346,7 @@ void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir) {
     if (host_name == HostName(i) && entries_[i].dos != dos) entries_[i].flags |= kEntryGone;
   }
   uint32_t off = static_cast<uint32_t>(arena_.size());
-  arena_.insert(arena_.end(), host_name.begin(), host_name.end());
+  arena_.append(host_name.data(), host_name.size());
   arena_.push_back(0);
   ViewEntry e;
   e.dos = dos;
@@ -268,14 +356,17 @@ void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir) {
   if (i < entries_.size() && entries_[i].dos == dos) {
     entries_[i] = e;
   } else {
-    entries_.insert(entries_.begin() + static_cast<long>(i), e);
+    entries_.insert_at(i, e);
   }
   NoteOwnChange();
 }
 
 void DirView::MarkGone(const Name11& dos) {
   long i = Find(dos);
-  if (i >= 0) entries_[static_cast<size_t>(i)].flags = kEntryGone;
+  if (i >= 0) {
+    uint8_t& f = entries_[static_cast<size_t>(i)].flags;
+    f = static_cast<uint8_t>((f & (kEntryHostLower | kEntryHostUpper)) | kEntryGone);
+  }
   NoteOwnChange();
 }
 
@@ -287,6 +378,62 @@ void DirView::NoteOwnChange() {
   struct stat st;
   if (host::StatQuiet(path_, st) == 0) mtime_ = st.st_mtim;
 }
+
+template <typename T>
+PodArray<T>& PodArray<T>::operator=(PodArray&& o) noexcept {
+  if (this != &o) {
+    std::free(data_);
+    data_ = o.data_;
+    size_ = o.size_;
+    cap_ = o.cap_;
+    o.data_ = nullptr;
+    o.size_ = o.cap_ = 0;
+  }
+  return *this;
+}
+
+template <typename T>
+PodArray<T>::~PodArray() {
+  std::free(data_);
+}
+
+template <typename T>
+void PodArray<T>::Reserve(size_t n) {
+  if (n <= cap_) return;
+  size_t cap = cap_ < 64 ? 64 : cap_ + cap_ / 2;
+  if (cap < n) cap = n;
+  void* p = std::realloc(data_, cap * sizeof(T));
+  if (!p) throw std::bad_alloc();
+  data_ = static_cast<T*>(p);
+  cap_ = cap;
+}
+
+template <typename T>
+void PodArray<T>::ShrinkToFit() {
+  if (size_ == cap_ || size_ == 0) return;
+  if (void* p = std::realloc(data_, size_ * sizeof(T))) {
+    data_ = static_cast<T*>(p);
+    cap_ = size_;
+  }
+}
+
+template <typename T>
+void PodArray<T>::append(const T* p, size_t n) {
+  Reserve(size_ + n);
+  std::memcpy(data_ + size_, p, n * sizeof(T));
+  size_ += n;
+}
+
+template <typename T>
+void PodArray<T>::insert_at(size_t i, const T& v) {
+  Reserve(size_ + 1);
+  std::memmove(data_ + i + 1, data_ + i, (size_ - i) * sizeof(T));
+  data_[i] = v;
+  ++size_;
+}
+
+template class PodArray<char>;
+template class PodArray<ViewEntry>;
 
 DirView* ViewOf(const std::string& host_dir, int& dos_err) {
   static std::unordered_map<std::string, std::unique_ptr<DirView>> views;

@@ -16,8 +16,10 @@
 // Only the layer itself rebinds a name, when it creates or renames an entry
 // under that name.
 //
-// Memory: one 16-byte record per entry plus the host names in one arena, so a
-// 100,000-entry directory costs about 2.5 MB. Views live for the run.
+// Memory: one 16-byte record per entry, plus the host name in one arena only
+// when it is not simply the DOS name in lower or upper case; a 100,000-entry
+// directory costs about 3 MB. Both grow by realloc, which large blocks do in
+// place, so reading a directory needs no second copy. Views live for the run.
 // Freshness: a view is re-read when the directory's identity or modification
 // time changed, or when it was read so soon after a change that a later change
 // could carry the same time stamp.
@@ -35,16 +37,52 @@ namespace dos {
 
 struct ViewEntry {
   Name11 dos;            // the DOS name, 11-byte form
-  uint8_t flags = 0;     // kEntryDir / kEntryNotDir / kEntryGone
+  uint8_t flags = 0;     // kEntry* bits
   uint32_t host_off = 0; // host name: NUL-terminated, in the view's arena
 };
 static_assert(sizeof(ViewEntry) == 16);
 
 enum : uint8_t {
-  kEntryDir = 0x01,     // the host says it is a directory
-  kEntryNotDir = 0x02,  // the host says it is not (neither bit: ask stat)
-  kEntryGone = 0x04,    // tombstone: the name stays reserved, names nothing
-  kEntryScratch = 0x80, // used while building
+  kEntryDir = 0x01,        // the host says it is a directory
+  kEntryNotDir = 0x02,     // the host says it is not (neither bit: ask stat)
+  kEntryGone = 0x04,       // tombstone: the name stays reserved, names nothing
+  kEntryHostLower = 0x08,  // host name = DOS name in lower case, not in the arena
+  kEntryHostUpper = 0x10,  // host name = DOS name as it is, not in the arena
+  kEntryAssigned = 0x40,   // used while building
+  kEntryScratch = 0x80,    // used while building
+};
+
+/// A growable array of trivially copyable records that grows with realloc(3),
+/// so large arrays grow in place instead of being copied.
+template <typename T>
+class PodArray {
+ public:
+  PodArray() = default;
+  PodArray(PodArray&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) { o.data_ = nullptr; o.size_ = o.cap_ = 0; }
+  PodArray& operator=(PodArray&& o) noexcept;
+  PodArray(const PodArray&) = delete;
+  PodArray& operator=(const PodArray&) = delete;
+  ~PodArray();
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  void push_back(const T& v) { Reserve(size_ + 1); data_[size_++] = v; }
+  void append(const T* p, size_t n);
+  void insert_at(size_t i, const T& v);
+  void clear() { size_ = 0; }
+  void Reserve(size_t n);
+  void ShrinkToFit();
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0, cap_ = 0;
 };
 
 class DirView {
@@ -59,7 +97,8 @@ class DirView {
   const std::string& path() const { return path_; }
   size_t size() const { return entries_.size(); }
   const ViewEntry& at(size_t i) const { return entries_[i]; }
-  const char* HostName(size_t i) const { return arena_.data() + entries_[i].host_off; }
+  /// The host name of entry `i`.
+  std::string HostName(size_t i) const;
   /// Changes whenever entries move (a re-read or a binding by the layer).
   uint64_t generation() const { return generation_; }
 
@@ -83,8 +122,8 @@ class DirView {
   void NoteOwnChange();
 
   std::string path_;
-  std::vector<char> arena_;
-  std::vector<ViewEntry> entries_;
+  PodArray<char> arena_;
+  PodArray<ViewEntry> entries_;
   bool listed_ = false;
   bool trusted_ = false;
   dev_t dev_ = 0;

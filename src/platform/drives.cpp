@@ -177,7 +177,11 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
   std::vector<DriveSpec> all;
   all.push_back(DriveSpec{'C', "/", false, "", std::nullopt, std::nullopt});
   all.insert(all.end(), specs.begin(), specs.end());
-  for (const DriveSpec& s : all) {
+  for (size_t k = 0; k < all.size(); ++k) {
+    const DriveSpec& s = all[k];
+    bool replaced = false;  // a later spec for the letter wins; this one is never looked at
+    for (size_t j = k + 1; j < all.size(); ++j) replaced = replaced || all[j].letter == s.letter;
+    if (replaced) continue;
     char resolved[PATH_MAX];
     struct stat st;
     if (::realpath(s.root.c_str(), resolved) == nullptr || host::StatQuiet(resolved, st) != 0 ||

@@ -213,8 +213,13 @@ void DirView::Rebuild() {
       old_by_host[i] = static_cast<uint32_t>(i);
       old_names[i] = HostName(i);
     }
-    std::sort(old_by_host.begin(), old_by_host.end(),
-              [&](uint32_t a, uint32_t b) { return old_names[a] < old_names[b]; });
+    // Equal host names (a tombstone beside the entry the layer re-created under
+    // that name): the live binding comes first and is the one that carries over.
+    auto gone = [&](uint32_t i) { return (entries_[i].flags & kEntryGone) != 0; };
+    std::sort(old_by_host.begin(), old_by_host.end(), [&](uint32_t a, uint32_t b) {
+      int c = old_names[a].compare(old_names[b]);
+      return c != 0 ? c < 0 : (!gone(a) && gone(b));
+    });
     std::vector<uint8_t> matched(entries_.size(), 0);
     for (size_t i = 0; i < listed; ++i) {
       std::string h = new_host(i);
@@ -340,10 +345,18 @@ std::optional<Name11> DirView::DosNameOf(std::string_view host_name) const {
 }
 
 void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir) {
-  // A tombstone or binding that had this host name would now name the same host
-  // entry twice: the new binding replaces it.
+  // Another live binding with this host name can only be one the host dropped
+  // behind our back (the name was free a moment ago): it is a tombstone now.
+  std::string host_str(host_name);
+  Name11 probe;
+  uint8_t spelling = 0;
+  bool legal = LegalName(host_str.c_str(), probe, spelling);
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (host_name == HostName(i) && entries_[i].dos != dos) entries_[i].flags |= kEntryGone;
+    ViewEntry& e = entries_[i];
+    if ((e.flags & kEntryGone) || e.dos == dos) continue;
+    uint8_t sp = e.flags & (kEntryHostLower | kEntryHostUpper);
+    bool same = sp ? (legal && sp == spelling && e.dos == probe) : host_str == arena_.data() + e.host_off;
+    if (same) e.flags |= kEntryGone;
   }
   uint32_t off = static_cast<uint32_t>(arena_.size());
   arena_.append(host_name.data(), host_name.size());

@@ -146,6 +146,23 @@ TEST_F(FileLayer, CreatingANameWhoseLowerCaseHostNameIsTakenLeavesThatFileAlone)
   EXPECT_EQ(Read("README.TXT"), "new");
 }
 
+TEST_F(FileLayer, ARecreatedHostNameKeepsTheNameItWasCreatedUnder) {
+  Touch("README.TXT");
+  Touch("readme.txt");  // README~1.TXT
+  ASSERT_EQ(List("D:\\README*.*").size(), 2u);
+  ASSERT_EQ(dos::FileDelete("D:\\README~1.TXT"), 0);
+  ASSERT_EQ(dos::FileDelete("D:\\README.TXT"), 0);
+  int h = dos::FileCreate("D:\\README.TXT");  // host readme.txt again
+  ASSERT_GE(h, 5);
+  dos::FileClose(h);
+  usleep(60000);
+  Touch("other.txt");  // a change behind our back: the directory is read again
+  EXPECT_EQ(List("D:\\*.*"), (std::vector<std::string>{"OTHER.TXT", "README.TXT"}));
+  std::string host;
+  EXPECT_EQ(dos::DosToHostPath("D:\\README.TXT", host), 0);
+  EXPECT_EQ(host, Host("readme.txt"));
+}
+
 TEST_F(FileLayer, DevicesInAnyDirectory) {
   int nul = dos::FileOpen("D:\\ANY\\DIR\\NUL", dos::kOpenReadWrite);
   ASSERT_GE(nul, 5);

@@ -53,12 +53,20 @@ const struct dirent* DirReader::Next() {
   return ::readdir(dir_);
 }
 
-int Open(const std::string& path, int flags, unsigned mode, bool creating) {
+int Open(const std::string& path, int flags, unsigned mode, bool creating, bool regular_only) {
   if (Injected(creating ? HostCall::kCreate : HostCall::kOpen)) return -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 || !regular_only) return fd;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

@@ -22,7 +22,10 @@
 // place, so reading a directory needs no second copy. Views live for the run.
 // Freshness: a view is re-read when the directory's identity or modification
 // time changed, or when it was read so soon after a change that a later change
-// could carry the same time stamp.
+// could carry the same time stamp. The layer's own creates, renames and deletes
+// update the view in place and take the new time stamp, so copying into a huge
+// directory does not re-read it after every file; a change by another program
+// in the same clock tick as one of ours shows at the next change.
 
 #include <cstdint>
 #include <ctime>

@@ -50,7 +50,7 @@ int OpenPrinter(PrinterSink& sink) {
     sink.fd = fileno(pipe);
     return 0;
   }
-  int fd = host::Open(target, O_WRONLY | O_APPEND | O_CREAT, 0666, false);
+  int fd = host::Open(target, O_WRONLY | O_APPEND | O_CREAT, 0666, false, false);
   if (fd < 0) return CheckHostError(errno, HostOpKind::kPrinter);
   sink.fd = fd;
   return 0;

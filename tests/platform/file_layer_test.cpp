@@ -85,6 +85,7 @@ TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
   Touch("locked.txt", "keep");
   ::chmod(Host("locked.txt").c_str(), 0444);
   MakeDir("dir");
+  ASSERT_EQ(::mkfifo(Host("fifo").c_str(), 0644), 0);
   struct Case {
     const char* what;
     std::function<int()> op;
@@ -106,6 +107,8 @@ TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
       {"rename onto existing", [] { return dos::FileRename("D:\\LOCKED.TXT", "D:\\DIR"); }, 5},
       {"rename across drives", [] { return dos::FileRename("D:\\LOCKED.TXT", "C:\\TMP\\X"); }, 17},
       {"rename missing", [] { return dos::FileRename("D:\\NONE.TXT", "D:\\X"); }, 2},
+      {"open a FIFO (it would block)", [] { return dos::FileOpen("D:\\FIFO", dos::kOpenRead); }, 5},
+      {"create over a FIFO", [] { return dos::FileCreate("D:\\FIFO"); }, 5},
       {"read a bad handle", [] { char c; return dos::FileRead(99, &c, 1); }, 6},
       {"write a bad handle", [] { return dos::FileWrite(99, "x", 1); }, 6},
   };
@@ -114,7 +117,7 @@ TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
     EXPECT_EQ(dos::LastError(), c.error) << c.what;
   }
   // Nothing was touched.
-  EXPECT_EQ(HostEntries(), (std::set<std::string>{"locked.txt", "dir"}));
+  EXPECT_EQ(HostEntries(), (std::set<std::string>{"locked.txt", "dir", "fifo"}));
   EXPECT_EQ(Read("locked.txt"), "keep");
 }
 

@@ -19,8 +19,15 @@ for i in range(n):
 PY
 )
 
+# The platform sources as an archive, so the driver links only what it uses.
 driver="$work/find_driver"
-g++ -std=c++20 -O2 -DNDEBUG -I"$src" -o "$driver" "$here/find_driver.cpp" "$src"/platform/*.cpp
+mkdir "$work/obj"
+for f in "$src"/platform/*.cpp; do
+  g++ -std=c++20 -O2 -DNDEBUG -I"$src" -c "$f" -o "$work/obj/$(basename "$f" .cpp).o" &
+done
+wait
+ar rcs "$work/libplatform.a" "$work"/obj/*.o
+g++ -std=c++20 -O2 -DNDEBUG -I"$src" -o "$driver" "$here/find_driver.cpp" "$work/libplatform.a"
 "$driver" "$work/dir" >/dev/null
 
 median_ms() {  # command... -> median wall time in ms over 21 runs

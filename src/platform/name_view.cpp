@@ -30,9 +30,29 @@ inline uint32_t Tail(const Name11& n) {
   return (static_cast<uint32_t>(static_cast<unsigned char>(n[8])) << 16) |
          (static_cast<uint32_t>(static_cast<unsigned char>(n[9])) << 8) | static_cast<unsigned char>(n[10]);
 }
+inline bool SameName(const Name11& a, const Name11& b) { return Head(a) == Head(b) && Tail(a) == Tail(b); }
 bool NameLess(const Name11& a, const Name11& b) {
   uint64_t ha = Head(a), hb = Head(b);
   return ha != hb ? ha < hb : Tail(a) < Tail(b);
+}
+
+// strcmp for host names in the arena, eight bytes at a time: the alias order of
+// a big directory is one long sort of host names. Both names must be followed
+// by at least eight readable bytes (the arena is padded before sorting).
+int CompareHostNames(const char* a, const char* b) {
+  for (;; a += 8, b += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    // The lowest flagged byte of `nul` is exactly the first NUL of x.
+    uint64_t nul = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+    if (x == y && nul == 0) continue;
+    uint64_t diff = x ^ y;
+    int d = diff ? __builtin_ctzll(diff) >> 3 : 8;  // first differing byte
+    int z = nul ? __builtin_ctzll(nul) >> 3 : 8;    // first NUL of a
+    if (z < d) return 0;                            // equal up to and with a's NUL
+    return static_cast<unsigned char>(a[d]) < static_cast<unsigned char>(b[d]) ? -1 : 1;
+  }
 }
 
 // One pass over a host name: true when, upper-cased, it is a legal 8.3 name
@@ -91,7 +111,7 @@ class NameSet {
     for (size_t i = Start(n);; i = Next(i)) {
       uint32_t s = slots_[i];
       if (s == 0) return -1;
-      if (entries_[s - 1].dos == n) return static_cast<long>(s - 1);
+      if (SameName(entries_[s - 1].dos, n)) return static_cast<long>(s - 1);
     }
   }
   // Adds entry `idx` (its name must not be in the set yet).
@@ -283,8 +303,10 @@ void DirView::Rebuild() {
   // Aliases in byte order of host names, each with the smallest free N. The hint
   // cache only remembers where the search for a base and extension stopped, so a
   // long run of similar names does not rescan its own aliases.
+  static constexpr char kPadding[8] = {};
+  arena.append(kPadding, sizeof kPadding);
   std::sort(need_alias.begin(), need_alias.end(),
-            [&](uint32_t a, uint32_t b) { return std::strcmp(arena_name(a), arena_name(b)) < 0; });
+            [&](uint32_t a, uint32_t b) { return CompareHostNames(arena_name(a), arena_name(b)) < 0; });
   struct Hint {
     Name11 key;
     unsigned next;

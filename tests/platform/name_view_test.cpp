@@ -42,6 +42,15 @@ TEST_F(NameView, LegalNamesKeepTheirNameAndOthersGetDeterministicAliases) {
   }));
 }
 
+TEST_F(NameView, AliasNumbersFollowTheByteOrderOfHostNames) {
+  // Names that part at and around eight-byte boundaries, and bytes above 0x7F.
+  const char* in_order[] = {"long name 1234567", "long name 12345678", "long name 12345678 b",
+                            "long name 12345678a", "long name z", "long name \xc3\xa9"};
+  for (int i = 5; i >= 0; --i) Touch(in_order[i]);
+  std::map<std::string, std::string> view = View();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(view["LONGNA~" + std::to_string(i + 1)], in_order[i]) << i;
+}
+
 TEST_F(NameView, AHostNameThatLooksLikeAnAliasKeepsItAndAliasesStepOverIt) {
   Touch("long name one.txt");
   Touch("LONGNA~1.TXT");

@@ -265,55 +265,74 @@ void DirView::Rebuild() {
   }
   const size_t total = entries.size();
 
-  NameSet taken(entries, total);
-  for (size_t i = listed; i < total; ++i) taken.Insert(i);
-  for (size_t i = 0; i < listed; ++i) {
-    if (entries[i].flags & kEntryAssigned) taken.Insert(i);
-  }
-
   // Legal names first. Among new entries with the same upper-cased name the
   // host name first in byte order wins; the others get aliases below.
-  std::vector<uint32_t> need_alias;
-  for (size_t i = 0; i < listed; ++i) {
-    uint8_t& f = entries[i].flags;
-    if (f & kEntryAssigned) {
-      f &= static_cast<uint8_t>(~kEntryAssigned);
-      continue;
+  {
+    NameSet taken(entries, total);
+    for (size_t i = listed; i < total; ++i) taken.Insert(i);
+    for (size_t i = 0; i < listed; ++i) {
+      if (entries[i].flags & kEntryAssigned) taken.Insert(i);
     }
-    if (!(f & kEntryScratch)) {
-      need_alias.push_back(static_cast<uint32_t>(i));
-      continue;
-    }
-    long holder = taken.Find(entries[i].dos);
-    if (holder < 0) {
-      taken.Insert(i);
-    } else if ((entries[holder].flags & kEntryScratch) && new_host(static_cast<size_t>(holder)) > new_host(i)) {
-      taken.Replace(static_cast<size_t>(holder), i);
-      entries[holder].flags &= static_cast<uint8_t>(~kEntryScratch);
-      store_host(static_cast<size_t>(holder));
-      need_alias.push_back(static_cast<uint32_t>(holder));
-    } else {
-      f &= static_cast<uint8_t>(~kEntryScratch);
-      store_host(i);
-      need_alias.push_back(static_cast<uint32_t>(i));
+    for (size_t i = 0; i < listed; ++i) {
+      uint8_t& f = entries[i].flags;
+      if (f & kEntryAssigned) {
+        f &= static_cast<uint8_t>(~kEntryAssigned);
+        continue;
+      }
+      if (!(f & kEntryScratch)) {
+        f |= kEntryNeedAlias;
+        continue;
+      }
+      long holder = taken.Find(entries[i].dos);
+      if (holder < 0) {
+        taken.Insert(i);
+      } else if ((entries[holder].flags & kEntryScratch) && new_host(static_cast<size_t>(holder)) > new_host(i)) {
+        taken.Replace(static_cast<size_t>(holder), i);
+        store_host(static_cast<size_t>(holder));
+        entries[holder].flags = static_cast<uint8_t>((entries[holder].flags & ~kEntryScratch) | kEntryNeedAlias);
+      } else {
+        store_host(i);
+        f = static_cast<uint8_t>((f & ~kEntryScratch) | kEntryNeedAlias);
+      }
     }
   }
   for (size_t i = 0; i < listed; ++i) entries[i].flags &= static_cast<uint8_t>(~kEntryScratch);
 
-  // Aliases in byte order of host names, each with the smallest free N. The hint
-  // cache only remembers where the search for a base and extension stopped, so a
-  // long run of similar names does not rescan its own aliases.
+  // The entries that need an alias go to the end, in byte order of their host
+  // names (all of them in the arena). Sorting the records in place needs no
+  // index array; the prefix all those names share is skipped when comparing.
+  ViewEntry* mid = std::partition(entries.begin(), entries.end(),
+                                  [](const ViewEntry& e) { return !(e.flags & kEntryNeedAlias); });
+  const size_t first_alias = static_cast<size_t>(mid - entries.begin());
   static constexpr char kPadding[8] = {};
   arena.append(kPadding, sizeof kPadding);
-  std::sort(need_alias.begin(), need_alias.end(),
-            [&](uint32_t a, uint32_t b) { return CompareHostNames(arena_name(a), arena_name(b)) < 0; });
+  size_t common = 0;
+  if (first_alias < total) {
+    const char* first = arena_name(first_alias);
+    common = std::strlen(first);
+    for (size_t i = first_alias + 1; i < total && common > 0; ++i) {
+      const char* h = arena_name(i);
+      size_t k = 0;
+      while (k < common && h[k] == first[k]) ++k;
+      common = k;
+    }
+  }
+  std::sort(mid, entries.end(), [&](const ViewEntry& a, const ViewEntry& b) {
+    return CompareHostNames(arena.data() + a.host_off + common, arena.data() + b.host_off + common) < 0;
+  });
+
+  // Each alias takes the smallest free N. The hint cache only remembers where
+  // the search for a base and extension stopped, so a long run of similar names
+  // does not rescan its own aliases.
+  NameSet taken(entries, total);
+  for (size_t i = 0; i < first_alias; ++i) taken.Insert(i);
   struct Hint {
     Name11 key;
     unsigned next;
   };
-  std::vector<Hint> hints(need_alias.empty() ? 0 : 1024);
+  std::vector<Hint> hints(first_alias < total ? 1024 : 0);
   std::string base, ext;
-  for (uint32_t i : need_alias) {
+  for (size_t i = first_alias; i < total; ++i) {
     AliasParts(arena_name(i), base, ext);
     Name11 key = MakeAlias(base, ext, 1);
     Hint& hint = hints[Hash11(key) & 1023];
@@ -325,8 +344,8 @@ void DirView::Rebuild() {
     taken.Insert(i);
     hint.key = key;
     hint.next = n + 1;
+    entries[i].flags &= static_cast<uint8_t>(~kEntryNeedAlias);
   }
-  std::vector<uint32_t>().swap(need_alias);
 
   std::sort(entries.begin(), entries.end(),
             [](const ViewEntry& a, const ViewEntry& b) { return NameLess(a.dos, b.dos); });

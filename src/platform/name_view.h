@@ -51,6 +51,7 @@ enum : uint8_t {
   kEntryGone = 0x04,       // tombstone: the name stays reserved, names nothing
   kEntryHostLower = 0x08,  // host name = DOS name in lower case, not in the arena
   kEntryHostUpper = 0x10,  // host name = DOS name as it is, not in the arena
+  kEntryNeedAlias = 0x20,  // used while building
   kEntryAssigned = 0x40,   // used while building
   kEntryScratch = 0x80,    // used while building
 };

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Find first + 1,023 find nexts on a 100,000-entry directory against `ls -f` of
 # the same directory. Usage: bench/find/run.sh [ENTRIES]
+# NAMES=mixed (default: half legal 8.3 names, half long names that need
+# aliases), NAMES=legal or NAMES=long.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 src="$here/../../src"
@@ -8,13 +10,14 @@ entries="${1:-100000}"
 work="$(mktemp -d /tmp/fw-bench-find-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-# Half the names are legal 8.3 names, half need aliases.
+names="${NAMES:-mixed}"
 mkdir "$work/dir"
-(cd "$work/dir" && python3 - "$entries" <<'PY'
+(cd "$work/dir" && python3 - "$entries" "$names" <<'PY'
 import os, sys
-n = int(sys.argv[1])
+n, kind = int(sys.argv[1]), sys.argv[2]
 for i in range(n):
-    name = "f%06d.dat" % i if i % 2 == 0 else "Report number %06d.text" % i
+    legal = kind == "legal" or (kind == "mixed" and i % 2 == 0)
+    name = "f%06d.dat" % i if legal else "Report number %06d.text" % i
     os.close(os.open(name, os.O_CREAT | os.O_WRONLY, 0o644))
 PY
 )
@@ -53,7 +56,9 @@ else
   ls_ms=$(median_ms ls -f "$work/dir")
 fi
 ratio=$(awk -v a="$find_ms" -v b="$ls_ms" 'BEGIN { printf "%.2f", a / b }')
-echo "entries:            $entries"
+peak_kb=$(/usr/bin/time -f %M "$driver" "$work/dir" 2>&1 >/dev/null | tail -1 || echo "?")
+echo "entries:            $entries ($names names)"
 echo "find first + 1,023: ${find_ms} ms (median)"
 echo "ls -f:              ${ls_ms} ms (median)"
 echo "ratio:              ${ratio} (goal: at most 2.00)"
+echo "driver peak RSS:    ${peak_kb} kB"

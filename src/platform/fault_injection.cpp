@@ -84,6 +84,10 @@ bool ParseOne(std::string_view item, Fault& f) {
 
 }  // namespace
 
+// The seam itself is always there, so unit tests can arm it in any build; only
+// reading FILEWARD_FAULTS depends on FILEWARD_FAULT_SEAM, so a release binary
+// never fails a call because of its environment. Unarmed, a call costs one test
+// of an empty vector.
 int InjectedFault(HostCall kind) {
   if (g_faults.empty()) return 0;
   long n = ++g_counts[static_cast<size_t>(kind)];

@@ -95,6 +95,18 @@ int OpenDevice(Device d) {
   return NewHandle(h);
 }
 
+// The keyboard as a file: keys as the console gives them, up to and with the
+// first Enter.
+int ReadKeys(void* buf, unsigned count) {
+  unsigned n = 0;
+  auto* p = static_cast<uint8_t*>(buf);
+  while (n < count) {
+    p[n] = DirectConsoleInput();
+    if (p[n++] == '\r') break;
+  }
+  return static_cast<int>(n);
+}
+
 bool ReadOnlyFile(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
 // Creates a new host entry for the DOS name in `loc` with `make` (which returns
@@ -183,32 +195,13 @@ int FileCreate(std::string_view name) {
 
 int FileRead(int handle, void* buf, unsigned count) {
   Handle* h = Get(handle);
-  if (!h) {
-    if (handle == 0) {
-      // The keyboard: what the console gives, a line at most.
-      unsigned n = 0;
-      auto* p = static_cast<uint8_t*>(buf);
-      while (n < count) {
-        p[n] = DirectConsoleInput();
-        if (p[n++] == '\r') break;
-      }
-      return static_cast<int>(n);
-    }
-    return Fail(6);
-  }
+  if (!h) return handle == 0 ? ReadKeys(buf, count) : Fail(6);
   switch (h->kind) {
     case Kind::kNul:
     case Kind::kPrinter:
       return 0;
-    case Kind::kCon: {
-      unsigned n = 0;
-      auto* p = static_cast<uint8_t*>(buf);
-      while (n < count) {
-        p[n] = DirectConsoleInput();
-        if (p[n++] == '\r') break;
-      }
-      return static_cast<int>(n);
-    }
+    case Kind::kCon:
+      return ReadKeys(buf, count);
     default: {
       long n = host::Read(h->fd, buf, count);
       if (n < 0) return Fail(host::DosError(HostOpKind::kRead));

@@ -17,7 +17,8 @@
 // "stat:5:EROFS" gives write protect (0), "stat:5:ENOMEDIUM" not ready (2),
 // "stat:5:EBADMSG" data error (4) and "stat:5:EIO" read fault (11) in the middle
 // of a directory read; EIO is a read fault on read, stat, readdir and xattr reads,
-// a write fault on write, close, unlink, rename, mkdir, rmdir and attribute writes.
+// a write fault on write, close, unlink, rename, mkdir, rmdir and attribute writes,
+// and a general failure (12) on seek.
 // What counts: "stat" is the stat of an entry (its type, size, date, or the
 // target of a file operation); "readdir" is opening a directory listing and each
 // entry read from it; "xattr" is each read or write of user.DOSATTRIB and each

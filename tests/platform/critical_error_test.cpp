@@ -8,6 +8,7 @@
 
 #include "fs_fixture.h"
 #include "platform/attributes.h"
+#include "platform/directories.h"
 #include "platform/file_layer.h"
 
 namespace {
@@ -107,6 +108,39 @@ TEST_F(HostErrors, EveryErrnoOfTheTable) {
   }
   EXPECT_EQ(ReadDirectory(), 9);  // and all is well again
   EXPECT_EQ(Read("data.txt").substr(0, 4), "abcd");  // the writes that got through
+}
+
+TEST_F(HostErrors, EioOnDirectoryAndDiskCalls) {
+  MakeDir("sub");
+  struct Case {
+    const char* fault;
+    std::function<void()> op;
+    int critical;
+  } cases[] = {
+      {"mkdir:1:EIO", [] { dos::MakeDirectory("D:\\NEW"); }, dos::kWriteFault},
+      {"rmdir:1:EIO", [] { dos::RemoveDirectory("D:\\SUB"); }, dos::kWriteFault},
+      {"unlink:1:EIO", [] { dos::FileDelete("D:\\F0.TXT"); }, dos::kWriteFault},
+      {"rename:1:EIO", [] { dos::FileRename("D:\\F0.TXT", "D:\\G0.TXT"); }, dos::kWriteFault},
+      {"xattr:1:EIO", [] { dos::SetFileAttributes("D:\\F0.TXT", dos::kAttrHidden); }, dos::kWriteFault},
+      {"chdir:1:EIO", [] { dos::ChangeDirectory("D:\\SUB"); }, dos::kReadFault},
+      {"statfs:1:EIO", [] { dos::GetDiskFreeSpace(4); }, dos::kReadFault},
+      {"seek:1:EIO", [] {
+         int h = dos::FileOpen("D:\\DATA.TXT", dos::kOpenRead);
+         struct Closer { int h; ~Closer() { dos::FileClose(h); } } closer{h};
+         dos::FileSeek(h, 0, dos::kSeekEnd);
+       }, dos::kGeneralFailure},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(dos::ParseFaults(c.fault)) << c.fault;
+    Outcome o = RunOp([&] { c.op(); return 0; });
+    dos::ClearFaults();
+    EXPECT_EQ(o.critical, c.critical) << c.fault;
+  }
+  // Nothing was changed by the failed calls.
+  EXPECT_EQ(HostEntries().count("new"), 0u);
+  EXPECT_TRUE(Exists("sub"));
+  EXPECT_TRUE(Exists("f0.txt"));
+  EXPECT_FALSE(Exists("g0.txt"));
 }
 
 TEST(FaultSpecs, SyntaxAndCounting) {

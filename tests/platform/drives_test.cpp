@@ -109,6 +109,14 @@ TEST_F(Drives, DosPathsBecomeHostPathsThroughTheNameView) {
   EXPECT_EQ(host, Host("Sub Dir/notes.txt"));
 }
 
+TEST_F(Drives, HostPathsShowThroughTheDriveWhoseRootHoldsThemMostClosely) {
+  MakeDir("Sub Dir");
+  EXPECT_EQ(dos::HostToDosPath(Host("Sub Dir")), std::optional<std::string>("D:\\SUBDIR~1"));
+  EXPECT_EQ(dos::HostToDosPath(root_), std::optional<std::string>("D:\\"));
+  EXPECT_EQ(dos::HostToDosPath(Host("missing")), std::nullopt);
+  EXPECT_EQ(dos::HostToDosPath("relative/path"), std::nullopt);
+}
+
 TEST_F(Drives, EachDriveKeepsItsOwnCurrentDirectory) {
   char tmpl[] = "/tmp/fw-other-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);

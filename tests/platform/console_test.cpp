@@ -5,6 +5,8 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +105,54 @@ TEST(Console, KeysFromAPipe) {
     EXPECT_EQ(o.report, c.keys) << c.input;
     EXPECT_EQ(o.exit_code, 0);
   }
+}
+
+// On a terminal the console itself puts it in raw mode: the signal keys arrive
+// as codes, and only the clock tells a lone ESC from a sequence.
+TEST(Console, KeysFromATerminal) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int rep[2];
+  ASSERT_EQ(pipe(rep), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    close(rep[0]);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dos::ConsoleInit();
+    std::string r = dos::ConsoleIsTerminal() ? "tty" : "pipe";
+    for (int i = 0; i < 9; ++i) r += " " + std::to_string(dos::DirectConsoleInput());
+    dos::ConsoleSuspend();
+    ssize_t ignored = write(rep[1], r.data(), r.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(rep[1]);
+  auto send = [&](const char* bytes, size_t n) { ASSERT_EQ(write(master, bytes, n), (ssize_t)n); };
+  // Keys typed before raw mode would meet the line discipline instead.
+  termios t;
+  for (int i = 0; i < 500 && tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON); ++i) usleep(10000);
+  ASSERT_FALSE(t.c_lflag & ICANON) << "the console did not enter raw mode";
+  ASSERT_FALSE(t.c_lflag & (ECHO | ISIG));
+  send("\x03\x1a\x7f\r", 4);  // Ctrl-C, Ctrl-Z, DEL, Enter
+  send("\x1b[A", 3);             // a sequence arrives in one piece
+  send("\x1b", 1);               // a lone ESC, then nothing for a while
+  usleep(300 * 1000);
+  send("q\x1b[1;5B", 7);
+  std::string report;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(rep[0], buf, sizeof buf)) > 0) report.append(buf, n);
+  close(rep[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  termios after;
+  tcgetattr(slave, &after);
+  EXPECT_TRUE(after.c_lflag & ICANON) << "restored on the way out";
+  close(master);
+  close(slave);
+  EXPECT_EQ(report, "tty 3 26 8 13 0 72 27 113 0");
 }
 
 TEST(Console, EndOfInputEndsTheProgramWithCodeOne) {

@@ -59,7 +59,12 @@ ConsoleState& State() {
   return state;
 }
 
-void FlushAtExit() { ConsoleFlush(); }
+// One exit handler for both, so the screen is complete before the terminal
+// goes back to its own mode (which would translate our line ends again).
+void AtExit() {
+  ConsoleFlush();
+  TerminalRestore();
+}
 
 void Start() {
   ConsoleState& s = State();
@@ -67,7 +72,7 @@ void Start() {
   s.started = true;
   const char* cs = std::getenv("FILEWARD_CHARSET");
   s.charset = (cs != nullptr && strcasecmp(cs, "cp437") == 0) ? Charset::kCp437 : Charset::kAuto;
-  std::atexit(FlushAtExit);
+  std::atexit(AtExit);
 }
 
 void WriteAll(const std::string& data) {
@@ -211,8 +216,8 @@ void ConsoleInit() {
   ConsoleState& s = State();
   if (s.initialised) return;
   s.initialised = true;
-  TerminalEnterRaw();  // first, so that its exit handler runs after the flush
   Start();
+  TerminalEnterRaw();
 }
 
 void ConsoleSuspend() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/critical_error.h"
 #include "platform/drives.h"
 
 extern char** environ;
@@ -25,7 +26,11 @@ namespace {
 std::optional<std::string> DosFormOf(std::string_view host) {
   if (host.empty() || host[0] != '/') return std::nullopt;  // relative entries name no fixed place
   while (host.size() > 1 && host.back() == '/') host.remove_suffix(1);
-  return HostToDosPath(host);
+  try {
+    return HostToDosPath(host);
+  } catch (const CriticalError&) {
+    return std::nullopt;  // a drive that is not ready holds nothing we can name
+  }
 }
 
 std::string DosPathList(std::string_view value) {

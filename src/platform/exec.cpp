@@ -45,6 +45,15 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
+// The child starts in another directory, so every path handed to it is made
+// absolute first (a drive may be mapped onto a relative root).
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char buf[4096];
+  if (getcwd(buf, sizeof buf) == nullptr) return {};
+  return std::string(buf) + "/" + path;
+}
+
 enum class FileKind { kMissing, kHostExecutable, kOther };
 
 // A host executable: a regular file the user may execute that starts as a host
@@ -90,7 +99,7 @@ std::string ChildDirectory() {
   dos_path += dir;
   std::string host;
   if (DosToHostPath(dos_path, host) != 0) return {};
-  return host;
+  return Absolute(host);
 }
 
 // The signals the program ignores while a child has the terminal: a Ctrl-C or
@@ -185,6 +194,8 @@ int Run(std::vector<std::string> args, const std::string& cwd, bool search_path)
 int Exec(std::string_view program, std::string_view tail) {
   std::string host;
   if (DosToHostPath(program, host) != 0) return -1;
+  host = Absolute(host);
+  if (host.empty()) return -1;
   const FileKind kind = Classify(host);
   if (kind == FileKind::kMissing) return -1;
   const std::string cwd = ChildDirectory();
@@ -200,6 +211,8 @@ int Exec(std::string_view program, std::string_view tail) {
       if (words.empty()) return -1;
       std::string batch;
       if (DosToHostPath(words[0], batch) != 0) return -1;
+      batch = Absolute(batch);
+      if (batch.empty()) return -1;
       args.push_back(batch);
       args.insert(args.end(), words.begin() + 1, words.end());
     } else {

@@ -1,8 +1,9 @@
 // Raw mode and its undoing.
 //
 // The terminal belongs to the user's shell before and after us, so every way
-// out must give it back as it was found: the normal end (atexit), the signals
-// that end a process by default, and a stop. Everything a handler touches is a
+// out must give it back as it was found: the normal end (the console's exit
+// handler, which flushes the screen first), the signals that end a process by
+// default, and a stop. Everything a handler touches is a
 // sig_atomic_t or a termios filled in before the handlers were installed, and
 // tcsetattr, sigaction, sigprocmask and raise are async-signal-safe.
 
@@ -13,7 +14,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 
 namespace dos {
 namespace {
@@ -83,8 +83,6 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-void RestoreAtExit() { TerminalRestore(); }
-
 void InstallHandlers() {
   for (int sig : kEndingSignals) {
     struct sigaction old = {};
@@ -94,7 +92,6 @@ void InstallHandlers() {
   }
   SetDisposition(SIGTSTP, OnStop);
   SetDisposition(SIGCONT, OnContinue);
-  std::atexit(RestoreAtExit);
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 namespace dos {
 
 /// Remembers the terminal settings of stdin, installs the handlers that put them
-/// back on exit, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE and the fatal signals
+/// back on SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE and the fatal signals
 /// (the handler restores, then the signal takes its default action), handles a
 /// stop (SIGTSTP: restore, stop; raw again on continuing), and enters raw mode:
 /// no canonical input, no echo, no signal keys, no flow control keys, no CR/NL
 /// translation on input, no output processing; reads return after one byte.
 /// Returns false, doing nothing, when stdin is not a terminal. Idempotent.
+/// The normal exit is the caller's to handle (TerminalRestore after its last
+/// output).
 bool TerminalEnterRaw();
 
 /// Puts the remembered settings back (nothing when raw mode is not on).

@@ -147,7 +147,7 @@ TEST_F(Pty, RawWhileRunningAndRestoredAfterX) {
 }
 
 TEST_F(Pty, RestoredWhenEndedBySignals) {
-  for (int sig : {SIGTERM, SIGHUP, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
     SCOPED_TRACE(strsignal(sig));
     exited_ = false;
     StartRaw();

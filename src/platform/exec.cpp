@@ -105,18 +105,25 @@ std::string ChildDirectory() {
 // The signals the program ignores while a child has the terminal: a Ctrl-C or
 // Ctrl-\ typed to the child reaches the whole foreground group, and must end
 // only the child, as the DOS program's own break handler ignores the break.
+// SIGCHLD gets its default action meanwhile: ignored (as a parent process may
+// have left it), the child's status would be thrown away before waitpid.
 struct IgnoreWhileChildRuns {
-  struct sigaction old_int = {}, old_quit = {};
+  struct sigaction old_int = {}, old_quit = {}, old_chld = {};
   IgnoreWhileChildRuns() {
     struct sigaction ign = {};
     ign.sa_handler = SIG_IGN;
     sigemptyset(&ign.sa_mask);
     sigaction(SIGINT, &ign, &old_int);
     sigaction(SIGQUIT, &ign, &old_quit);
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGCHLD, &dfl, &old_chld);
   }
   ~IgnoreWhileChildRuns() {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    sigaction(SIGCHLD, &old_chld, nullptr);
   }
 };
 

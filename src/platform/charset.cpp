@@ -100,17 +100,15 @@ int SequenceLength(unsigned char lead) {
 // sequence led by `lead`. The second byte carries the range limits that rule
 // out C1 code points, overlongs, surrogates and code points past U+10FFFF.
 bool ValidContinuation(unsigned char lead, int index, unsigned char c) {
+  unsigned char low = 0x80, high = 0xBF;
   if (index == 1) {
-    switch (lead) {
-      case 0xC2: return c >= 0xA0 && c <= 0xBF;  // U+0080..U+009F are C1 controls
-      case 0xE0: return c >= 0xA0 && c <= 0xBF;
-      case 0xED: return c >= 0x80 && c <= 0x9F;
-      case 0xF0: return c >= 0x90 && c <= 0xBF;
-      case 0xF4: return c >= 0x80 && c <= 0x8F;
-      default: break;
-    }
+    if (lead == 0xC2) low = 0xA0;   // C2 80..C2 9F are the C1 controls
+    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) high = 0x9F;  // surrogates D800..DFFF
+    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
   }
-  return c >= 0x80 && c <= 0xBF;
+  return c >= low && c <= high;
 }
 
 void AppendGlyph(unsigned char b, std::string& out) {

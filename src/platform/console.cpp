@@ -43,14 +43,14 @@ struct ConsoleState {
   int is_terminal = -1;  // -1: not asked yet
   Charset charset = Charset::kAuto;
 
-  std::string out;        // bytes as the program wrote them
-  std::string pending;    // an unfinished UTF-8 sequence, rendered with the next bytes
-  std::string rendered;   // scratch for the terminal form
+  std::string out;       // bytes as the program wrote them
+  std::string pending;   // an unfinished UTF-8 sequence, rendered with the next bytes
+  std::string rendered;  // scratch for the terminal form
 
-  std::string in;              // bytes read but not yet decoded
-  std::deque<uint8_t> keys;    // decoded keys; the scan code of a pair waits here
+  std::string in;            // bytes read but not yet decoded
+  std::deque<uint8_t> keys;  // decoded keys; the scan code of a pair waits here
   bool eof = false;
-  bool after_cr = false;       // the last key was a lone CR: an LF right after it is dropped
+  bool after_cr = false;  // the last key was a lone CR: an LF right after it is dropped
   Clock::time_point last_arrival{};
 };
 

@@ -70,7 +70,11 @@ FileKind Classify(const std::string& path) {
     n = read(fd, head, sizeof head);
   } while (n == -1 && errno == EINTR);
   close(fd);
-  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return FileKind::kHostExecutable;
+  if (n >= 4 && std::memcmp(head,
+                            "\x7f"
+                            "ELF",
+                            4) == 0)
+    return FileKind::kHostExecutable;
   if (n >= 2 && head[0] == '#' && head[1] == '!') return FileKind::kHostExecutable;
   return FileKind::kOther;
 }

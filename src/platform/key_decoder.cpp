@@ -17,6 +17,8 @@
 
 #include "platform/key_decoder.h"
 
+#include <cstddef>
+
 namespace dos {
 namespace {
 
@@ -26,6 +28,7 @@ constexpr unsigned char kEsc = 0x1B;
 // garbage; keeps a stream of digits after "ESC [" from being buffered forever.
 constexpr int kMaxSequence = 32;
 
+// clang-format off
 enum Scan : uint8_t {
   kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F,
   kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44,
@@ -33,6 +36,26 @@ enum Scan : uint8_t {
   kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53,
   kF11 = 0x85, kF12 = 0x86,
 };
+
+struct Mapping {
+  int code;      // the final letter, or the number before '~'
+  uint8_t scan;
+};
+
+// "ESC [ A", "ESC O P" and their kin.
+constexpr Mapping kLetterKeys[] = {
+  {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
+  {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},
+};
+
+// "ESC [ n ~"; 7 and 8 are rxvt's Home and End.
+constexpr Mapping kTildeKeys[] = {
+  {1, kHome},  {2, kIns},   {3, kDel},   {4, kEnd},   {5, kPgUp},  {6, kPgDn},
+  {7, kHome},  {8, kEnd},   {11, kF1},   {12, kF2},   {13, kF3},   {14, kF4},
+  {15, kF5},   {17, kF6},   {18, kF7},   {19, kF8},   {20, kF9},   {21, kF10},
+  {23, kF11},  {24, kF12},
+};
+// clang-format on
 
 KeyDecode Key(uint8_t code, int consumed) {
   return KeyDecode{KeyDecode::kKeys, consumed, {code, 0}, 1};
@@ -52,46 +75,13 @@ KeyDecode Unfinished(int have, bool more_may_follow) {
   return more_may_follow ? NeedMore() : Dropped(have);
 }
 
-// The scan code of a letter-final key ("ESC [ A", "ESC O P"), 0 when unknown.
-uint8_t LetterKey(unsigned char final) {
-  switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF2;
-    case 'R': return kF3;
-    case 'S': return kF4;
-    default: return 0;
+// The scan code for `code` in `table`, 0 when the key is not one we know.
+template <size_t N>
+uint8_t Lookup(const Mapping (&table)[N], int code) {
+  for (const Mapping& m : table) {
+    if (m.code == code) return m.scan;
   }
-}
-
-// The scan code of "ESC [ n ~", 0 when unknown.
-uint8_t TildeKey(int n) {
-  switch (n) {
-    case 1: case 7: return kHome;  // 7 and 8: rxvt's Home and End
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: return kF1;
-    case 12: return kF2;
-    case 13: return kF3;
-    case 14: return kF4;
-    case 15: return kF5;
-    case 17: return kF6;
-    case 18: return kF7;
-    case 19: return kF8;
-    case 20: return kF9;
-    case 21: return kF10;
-    case 23: return kF11;
-    case 24: return kF12;
-    default: return 0;
-  }
+  return 0;
 }
 
 bool IsParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
@@ -131,10 +121,10 @@ KeyDecode DecodeCsi(std::string_view bytes, bool more_may_follow) {
       number = number * 10 + (p - '0');
       if (number > 99) return Dropped(consumed);
     }
-    uint8_t scan = TildeKey(number);
+    uint8_t scan = Lookup(kTildeKeys, number);
     return scan ? Extended(scan, consumed) : Dropped(consumed);
   }
-  uint8_t scan = LetterKey(final);
+  uint8_t scan = Lookup(kLetterKeys, final);
   return scan ? Extended(scan, consumed) : Dropped(consumed);
 }
 
@@ -146,7 +136,7 @@ KeyDecode DecodeSs3(std::string_view bytes, bool more_may_follow) {
   while (i < n && at(i) >= '0' && at(i) <= '9' && i - 2 < 2) ++i;  // modifier digits
   if (i == n) return Unfinished(n, more_may_follow);
   if (!IsFinal(at(i))) return Dropped(i);
-  uint8_t scan = LetterKey(at(i));
+  uint8_t scan = Lookup(kLetterKeys, at(i));
   return scan ? Extended(scan, i + 1) : Dropped(i + 1);
 }
 

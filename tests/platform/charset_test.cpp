@@ -118,7 +118,13 @@ TEST(Charset, WhatPassesAndWhatIsDrawn) {
       {"valid UTF-8 passes in auto", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
        "caf\u251c\u2310 \u0393\u00e9\u00bc \u2261\u0192\u00ff\u00c7"},
-      {"C1 CSI as a raw byte is drawn", "\x9b" "31m", "\u00a2" "31m", "\u00a2" "31m"},
+      {"C1 CSI as a raw byte is drawn",
+       "\x9b"
+       "31m",
+       "\u00a2"
+       "31m",
+       "\u00a2"
+       "31m"},
       {"C1 CSI encoded in UTF-8 is drawn", "\xc2\x9b", "\u252c\u00a2", "\u252c\u00a2"},
       {"no-break space U+00A0 passes in auto", "\xc2\xa0", "\xc2\xa0", "\u252c\u00e1"},
       {"overlong slash is drawn", "\xc0\xaf", "\u2514\u00bb", "\u2514\u00bb"},

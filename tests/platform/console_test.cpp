@@ -5,12 +5,11 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -91,11 +90,15 @@ TEST(Console, KeysFromAPipe) {
   };
   const Case cases[] = {
       {"ab", 2, "97 98"},
-      {"\x1b[A" "x", 3, "0 72 120"},
-      {"\x1b" "x", 2, "27 120"},
-      {"\x1b", 1, "27"},                // ESC as the last byte: the ESC key
-      {"\r\nq", 2, "13 113"},           // CR LF is one Enter
-      {"\n\nq", 3, "13 13 113"},        // here-document lines
+      {"\x1b[A"
+       "x",
+       3, "0 72 120"},
+      {"\x1b"
+       "x",
+       2, "27 120"},
+      {"\x1b", 1, "27"},          // ESC as the last byte: the ESC key
+      {"\r\nq", 2, "13 113"},     // CR LF is one Enter
+      {"\n\nq", 3, "13 13 113"},  // here-document lines
       {"\r\rq", 3, "13 13 113"},
       {"\x7f\x03\x1a", 3, "8 3 26"},
       {"\x1b[15~\x1b[99~z", 3, "0 63 122"},  // an unknown sequence is dropped whole
@@ -136,8 +139,8 @@ TEST(Console, KeysFromATerminal) {
   ASSERT_FALSE(t.c_lflag & ICANON) << "the console did not enter raw mode";
   ASSERT_FALSE(t.c_lflag & (ECHO | ISIG));
   send("\x03\x1a\x7f\r", 4);  // Ctrl-C, Ctrl-Z, DEL, Enter
-  send("\x1b[A", 3);             // a sequence arrives in one piece
-  send("\x1b", 1);               // a lone ESC, then nothing for a while
+  send("\x1b[A", 3);          // a sequence arrives in one piece
+  send("\x1b", 1);            // a lone ESC, then nothing for a while
   usleep(300 * 1000);
   send("q\x1b[1;5B", 7);
   std::string report;
@@ -169,20 +172,27 @@ TEST(Console, EndOfInputEndsTheProgramWithCodeOne) {
 
 TEST(Console, PollNeverBlocksAndKeepsTheKey) {
   // The writer stays open: nothing is waiting, and the poll must not wait.
-  Outcome none = RunConsole("", [] { return std::to_string(dos::DirectConsolePoll()); }, true);
+  Outcome none = RunConsole(
+      "", [] { return std::to_string(dos::DirectConsolePoll()); }, true);
   EXPECT_EQ(none.report, "-1");
-  Outcome some = RunConsole("k", [] {
-    int first = dos::DirectConsolePoll();
-    int second = dos::DirectConsolePoll();
-    return std::to_string(first) + " " + std::to_string(second);
-  }, true);
+  Outcome some = RunConsole(
+      "k",
+      [] {
+        int first = dos::DirectConsolePoll();
+        int second = dos::DirectConsolePoll();
+        return std::to_string(first) + " " + std::to_string(second);
+      },
+      true);
   EXPECT_EQ(some.report, "107 -1");
   // An extended key: the poll takes the 0, the scan code waits for the next read.
-  Outcome ext = RunConsole("\x1b[B", [] {
-    int first = dos::DirectConsolePoll();
-    int second = dos::DirectConsoleInput();
-    return std::to_string(first) + " " + std::to_string(second);
-  }, true);
+  Outcome ext = RunConsole(
+      "\x1b[B",
+      [] {
+        int first = dos::DirectConsolePoll();
+        int second = dos::DirectConsoleInput();
+        return std::to_string(first) + " " + std::to_string(second);
+      },
+      true);
   EXPECT_EQ(ext.report, "0 80");
   // At the end of input the poll reports nothing instead of ending the program.
   Outcome end = RunConsole("", [] { return std::to_string(dos::DirectConsolePoll()); });
@@ -230,11 +240,17 @@ TEST(Console, ReadLineEditsAndEchoes) {
   };
   const Case cases[] = {
       {"typed and ended by Enter", "a b\r", 10, "a b", "a b\r\n"},
-      {"backspace erases", "abc\x7f" "d\r", 10, "abd", "abc\b \bd\r\n"},
+      {"backspace erases",
+       "abc\x7f"
+       "d\r",
+       10, "abd", "abc\b \bd\r\n"},
       {"backspace at the start does nothing", "\x08x\r", 10, "x", "x\r\n"},
       {"case is kept", "MiXed\n", 10, "MiXed", "MiXed\r\n"},
       {"beyond the maximum is refused", "abcdef\r", 4, "abcd", "abcd\r\n"},
-      {"ESC takes the line back", "ab\x1b" "c\r", 10, "c", "ab\b \b\b \bc\r\n"},
+      {"ESC takes the line back",
+       "ab\x1b"
+       "c\r",
+       10, "c", "ab\b \b\b \bc\r\n"},
       {"cursor keys are ignored", "a\x1b[Db\r", 10, "ab", "ab\r\n"},
       {"end of input ends the line", "xy", 10, "xy", "xy"},
       {"tab is a character", "a\tb\r", 10, "a\tb", "a\tb\r\n"},
@@ -271,10 +287,13 @@ TEST(Console, OutputIsRenderedSafely) {
     return std::string();
   });
   EXPECT_EQ(o.screen, "A\nB\r\n\u2190[31m\u00a2\u00a0\xe2\x82\xac\x07");
-  Outcome cp = RunConsole("", [] {
-    dos::DirectConsoleWrite("\xe2\x82\xac");
-    return std::string();
-  }, false, "cp437");
+  Outcome cp = RunConsole(
+      "",
+      [] {
+        dos::DirectConsoleWrite("\xe2\x82\xac");
+        return std::string();
+      },
+      false, "cp437");
   EXPECT_EQ(cp.screen, "\u0393\u00e9\u00bc");
 }
 

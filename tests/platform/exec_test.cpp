@@ -2,12 +2,11 @@
 
 #include "platform/exec.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
@@ -115,7 +114,11 @@ TEST_F(Exec, WhatCannotBeStarted) {
   fs::create_symlink("/bin/sh", Path("bin/sh"));
   Write("plain.txt", "just text\n", false);
   Write("notexec", "#!/bin/sh\nexit 0\n", false);
-  Write("badelf", std::string("\x7f" "ELF\x02\x01\x01garbage", 15), true);
+  Write("badelf",
+        std::string("\x7f"
+                    "ELF\x02\x01\x01garbage",
+                    15),
+        true);
   Write("noint", "#!/nonexistent/interpreter\n", true);
   Write("dosprog.exe", "MZ\x90\x00 a DOS program", true);
   fs::create_directory(Path("adir"));

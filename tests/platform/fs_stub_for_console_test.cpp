@@ -29,7 +29,7 @@ void SetLastReturnCode(int code);
 namespace {
 
 struct StubDrives {
-  std::map<int, std::string> roots;                     // 0 = A
+  std::map<int, std::string> roots;                      // 0 = A
   std::map<int, std::vector<std::string>> current_dirs;  // upper case components
   int current = 2;
 };

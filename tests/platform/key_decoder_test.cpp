@@ -38,7 +38,10 @@ TEST(KeyDecoder, BytesBecomeDosKeys) {
       {"NUL stays", std::string(1, '\0'), {0}},
       {"high byte stays", "\xe9", {0xE9}},
       {"lone ESC at the end", "\x1b", {0x1B}},
-      {"ESC then a letter", "\x1b" "b", {0x1B, 'b'}},
+      {"ESC then a letter",
+       "\x1b"
+       "b",
+       {0x1B, 'b'}},
       {"ESC ESC", "\x1b\x1b", {0x1B, 0x1B}},
       {"Up", "\x1b[A", {0, 0x48}},
       {"Down", "\x1b[B", {0, 0x50}},
@@ -88,8 +91,8 @@ TEST(KeyDecoder, BytesBecomeDosKeys) {
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
-  const char* partial[] = {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;", "\x1b[1;5",
-                           "\x1b[2", "\x1b[[", "\x1bO5"};
+  const char* partial[] = {"\x1b",     "\x1b[",  "\x1bO",  "\x1b[1", "\x1b[1;",
+                           "\x1b[1;5", "\x1b[2", "\x1b[[", "\x1bO5"};
   for (const char* p : partial) {
     dos::KeyDecode d = dos::DecodeKey(p, true);
     EXPECT_EQ(d.status, dos::KeyDecode::kNeedMore) << p + 1;

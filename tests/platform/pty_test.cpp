@@ -1,6 +1,7 @@
 // The real program on a pseudo-terminal: raw mode while it runs, and the
 // terminal settings exactly as they were after every way out.
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,8 +11,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>

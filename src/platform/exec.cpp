@@ -132,13 +132,15 @@ struct IgnoreWhileChildRuns {
 };
 
 // In the child between fork and exec: only async-signal-safe calls.
+// The break keys get back what the program itself was given: the default, or
+// "ignored" when whoever started the program ignored them.
 [[noreturn]] void StartChild(const std::vector<char*>& argv, const char* cwd, bool search_path,
-                             int report_fd) {
+                             const IgnoreWhileChildRuns& before, int report_fd) {
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  sigaction(SIGINT, &dfl, nullptr);
-  sigaction(SIGQUIT, &dfl, nullptr);
+  if (before.old_int.sa_handler != SIG_IGN) sigaction(SIGINT, &dfl, nullptr);
+  if (before.old_quit.sa_handler != SIG_IGN) sigaction(SIGQUIT, &dfl, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -172,7 +174,7 @@ int Run(std::vector<std::string> args, const std::string& cwd, bool search_path)
   {
     IgnoreWhileChildRuns ignore;
     pid_t pid = fork();
-    if (pid == 0) StartChild(argv, cwd.c_str(), search_path, report[1]);
+    if (pid == 0) StartChild(argv, cwd.c_str(), search_path, ignore, report[1]);
     close(report[1]);
     if (pid > 0) {
       int err = 0;

@@ -7,17 +7,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "../tests/squeeze/differential.h"
 
+namespace {
+
+void Check(std::span<const uint8_t> file, int fail_nth_write) {
+  const std::string diff = fw_test::CompareUnsqueeze(file, fail_nth_write);
+  if (!diff.empty()) {
+    std::fprintf(stderr, "fast and plain unsqueezer differ: %s\n", diff.c_str());
+    std::abort();
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);
-  for (int fail_nth_write : {0, 1 + static_cast<int>(size % 3)}) {
-    const std::string diff = fw_test::CompareUnsqueeze(file, fail_nth_write);
-    if (!diff.empty()) {
-      std::fprintf(stderr, "fast and plain unsqueezer differ: %s\n", diff.c_str());
-      std::abort();
-    }
+  Check(file, 0);
+  Check(file, 1 + static_cast<int>(size % 3));
+  // Inputs stay small, so also run one stretched past two 10,000-byte blocks:
+  // the bytes after the first 64 repeated, so reads and writes cross blocks.
+  if (size > 64) {
+    std::vector<uint8_t> big(data, data + size);
+    while (big.size() < 21000) big.insert(big.end(), data + 64, data + size);
+    Check(big, 0);
+    Check(big, 2);
   }
   return 0;
 }

@@ -66,36 +66,53 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
 }
 
 // Second pass: the code of every symbol into the output.
-EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out) {
-  // Code and length in one word, so the inner loop makes a single lookup.
+// Second pass. The file is read again, so it may have changed since the first
+// pass (another program writing it): a symbol without a code, or another
+// checksum, would make a squeezed file that restores to something else.
+EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) {
+  // Code and length in one word, so the inner loop makes a single lookup; bit 31
+  // marks a symbol that has no code.
+  constexpr uint32_t kNoCode = 0x80000000u;
   uint32_t table[kSymbolCount];
   for (int s = 0; s < kSymbolCount; ++s) {
-    table[s] = g_tree.code(s) | (static_cast<uint32_t>(g_tree.code_length(s)) << 16);
+    const bool coded = g_tree.code_length(s) != 0 || g_tree.root() == s;
+    table[s] = g_tree.code(s) | (static_cast<uint32_t>(g_tree.code_length(s)) << 16) |
+               (coded ? 0 : kNoCode);
   }
   BitPacker packer(out);
   bool write_ok = true;
+  uint32_t uncoded = 0;
   struct Packer {
     const uint32_t* table;
     BitPacker& packer;
     bool& write_ok;
+    uint32_t& uncoded;
     void operator()(int symbol) {
       const uint32_t e = table[symbol];
-      write_ok &= packer.Put(e & 0xFFFF, e >> 16);
+      uncoded |= e;
+      write_ok &= packer.Put(e & 0xFFFF, (e >> 16) & 0xFF);
     }
     void Literals(const uint8_t* p, size_t n) {
       for (size_t i = 0; i < n; ++i) (*this)(p[i]);
     }
-  } pack{table, packer, write_ok};
+  } pack{table, packer, write_ok, uncoded};
   RunLengthEncoder rle;
   rle.Reset();
+  uint32_t sum = 0;
   while (write_ok && in.Fill()) {
-    rle.Feed(in.data() + in.pos(), in.len() - in.pos(), pack);
+    const uint8_t* p = in.data() + in.pos();
+    const unsigned n = in.len() - in.pos();
+    for (unsigned i = 0; i < n; ++i) sum += p[i];
+    rle.Feed(p, n, pack);
     in.set_pos(in.len());
   }
   if (!write_ok) return EncodeStatus::kWriteFailed;
   if (in.read_failed()) return EncodeStatus::kReadFailed;
   rle.Finish(pack);
   if (!write_ok || !packer.Finish()) return EncodeStatus::kWriteFailed;
+  if ((uncoded & kNoCode) || static_cast<uint16_t>(sum) != checksum) {
+    return EncodeStatus::kInputChanged;
+  }
   return EncodeStatus::kDone;
 }
 
@@ -119,7 +136,7 @@ EncodeStatus SqueezeStream(BlockSource& source, BlockSink& sink, std::string_vie
 
   Say(progress, "squeezing, ");
   in.Attach(&source);
-  const EncodeStatus status = PackSymbols(in, out);
+  const EncodeStatus status = PackSymbols(in, out, checksum);
   if (status != EncodeStatus::kDone) return status;
   return out.Flush() ? EncodeStatus::kDone : EncodeStatus::kWriteFailed;
 }

@@ -15,8 +15,9 @@ namespace fw::sq {
 
 enum class EncodeStatus {
   kDone,
-  kReadFailed,   // a block read failed, or the input could not be rewound
-  kWriteFailed,  // a block write failed or was short
+  kReadFailed,    // a block read failed, or the input could not be rewound
+  kWriteFailed,   // a block write failed or was short
+  kInputChanged,  // the second pass read other bytes than the first
 };
 
 /// Receives the progress words: "scanning, ", "analyzing, ", "rescaling, " (once

@@ -29,7 +29,9 @@ void EmptyInputBuffer();
 /// input name. Prints "\nSQ: IN  -->  OUT, " and the progress words. Done, or
 /// stop: the input cannot be opened; "Create or write error. Cannot squeeze
 /// file." when the output cannot be created or a write fails, "Read error. Cannot
-/// squeeze file." when a read fails (a partial output is deleted in both cases);
+/// squeeze file." when a read fails, "File changed while being squeezed. Cannot
+/// squeeze file." when the second pass reads other bytes than the first (a
+/// partial output is deleted in these cases);
 /// a stop from these ends the whole squeeze command.
 Outcome SqueezeFile(const char* input_name, const std::string& output_path);
 

@@ -143,3 +143,59 @@ TEST(CodecRoundTrip, ScalingWrapsAround16Bits) {
 
 }  // namespace
 }  // namespace fw_test
+
+namespace fw_test {
+namespace {
+
+// Gives other bytes after the rewind, as a file being written meanwhile would.
+class ChangingSource : public fw::sq::BlockSource {
+ public:
+  ChangingSource(std::vector<uint8_t> first, std::vector<uint8_t> second)
+      : first_(std::move(first)), second_(std::move(second)) {}
+  int ReadBlock(uint8_t* buf, unsigned count) override {
+    const auto& v = rewound_ ? second_ : first_;
+    size_t n = std::min<size_t>(count, v.size() - pos_);
+    std::copy(v.begin() + static_cast<long>(pos_), v.begin() + static_cast<long>(pos_ + n), buf);
+    pos_ += n;
+    return static_cast<int>(n);
+  }
+  bool Rewind() override {
+    rewound_ = true;
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t> first_, second_;
+  size_t pos_ = 0;
+  bool rewound_ = false;
+};
+
+TEST(CodecRoundTrip, AFileChangedBetweenThePassesIsNotSqueezed) {
+  static fw::sq::InputBuffer in;
+  static fw::sq::OutputBuffer out;
+  struct Case {
+    const char* what;
+    std::string first, second;
+  } cases[] = {
+      {"a byte that the first pass never saw", "aaaabbbb", "aaaabbbc"},
+      {"the same bytes in another order", "abcabc", "cbacba"},
+      {"bytes added", "abc", "abcabc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChangingSource source(Bytes(c.first), Bytes(c.second));
+    fw::sq::MemorySink sink;
+    const auto status = fw::sq::SqueezeStream(source, sink, "X", in, out, nullptr);
+    if (std::string(c.what) == "the same bytes in another order") {
+      // Same symbols and sum: the squeezed file restores the second reading.
+      EXPECT_EQ(status, fw::sq::EncodeStatus::kDone);
+      EXPECT_EQ(fw::sq::UnsqueezeFromMemory(sink.bytes).output, Bytes(c.second));
+    } else {
+      EXPECT_EQ(status, fw::sq::EncodeStatus::kInputChanged);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fw_test

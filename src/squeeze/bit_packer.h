@@ -27,6 +27,35 @@ class BitPacker {
     return true;
   }
 
+  /// Appends the codes of `n` byte symbols; `table[s]` holds the code of s in
+  /// bits 0..15 and its length in bits 16..23. ORs every entry used into `seen`.
+  /// False when a block write failed.
+  bool PutBytes(const uint8_t* p, size_t n, const uint32_t* table, uint32_t& seen) {
+    // Locals, so the output's byte stores cannot make the compiler reload them.
+    uint64_t acc = acc_;
+    unsigned bits = bits_;
+    uint32_t used = 0;
+    bool ok = true;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t e = table[p[i]];
+      used |= e;
+      acc |= static_cast<uint64_t>(e & 0xFFFF) << bits;
+      bits += (e >> 16) & 0xFF;
+      if (bits >= 32) {
+        if (!out_.PutWord32(static_cast<uint32_t>(acc))) {
+          ok = false;
+          break;
+        }
+        acc >>= 32;
+        bits -= 32;
+      }
+    }
+    acc_ = acc;
+    bits_ = bits;
+    seen |= used;
+    return ok;
+  }
+
   /// Writes the remaining bits as whole bytes, the last one padded with zeros.
   bool Finish() {
     while (bits_ > 0) {

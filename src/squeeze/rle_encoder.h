@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "squeeze/squeezed_format.h"
 
@@ -45,6 +46,14 @@ class RunLengthEncoder {
       // Most bytes differ from the next one and are symbols of their own; they
       // go out as one span.
       size_t k = i;
+      // Eight at a time while no byte equals the next and none is a marker.
+      while (k + 9 <= n) {
+        uint64_t w, next;
+        std::memcpy(&w, p + k, 8);
+        std::memcpy(&next, p + k + 1, 8);
+        if (HasZeroByte(w ^ next) || HasZeroByte(w ^ 0x9090909090909090ull)) break;
+        k += 8;
+      }
       while (k + 1 < n && p[k] != p[k + 1] && p[k] != kRunMarker) ++k;
       if (k > i) {
         emit.Literals(p + i, k - i);
@@ -78,6 +87,10 @@ class RunLengthEncoder {
   }
 
  private:
+  static bool HasZeroByte(uint64_t v) {
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+  }
+
   template <class Emit>
   void FlushRun(Emit& emit) {
     switch (run_length_) {

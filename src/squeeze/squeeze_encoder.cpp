@@ -1,5 +1,8 @@
 #include "squeeze/squeeze_encoder.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "squeeze/bit_packer.h"
 #include "squeeze/huffman_tree.h"
 #include "squeeze/rle_encoder.h"
@@ -19,30 +22,33 @@ void Say(ProgressFn progress, const char* text) {
 
 void SayRescaling(void* progress) { Say(reinterpret_cast<ProgressFn>(progress), "rescaling, "); }
 
-// Counts symbols; spans of plain bytes go into four tables in turn, so that
-// repeated bytes do not wait on one counter.
+// The sum of the bytes, eight at a time: each 16-bit lane of `lanes` gathers
+// two bytes per word and is emptied before it could overflow.
+uint32_t SumBytes(const uint8_t* p, size_t n) {
+  constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+  uint32_t sum = 0;
+  size_t i = 0;
+  while (n - i >= 8) {
+    uint64_t lanes = 0;
+    const size_t words = std::min<size_t>((n - i) / 8, 128);
+    for (size_t w = 0; w < words; ++w, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      lanes += (word & kLow) + ((word >> 8) & kLow);
+    }
+    for (int lane = 0; lane < 4; ++lane)
+      sum += static_cast<uint32_t>((lanes >> (16 * lane)) & 0xFFFF);
+  }
+  for (; i < n; ++i) sum += p[i];
+  return sum;
+}
+
+// Counts symbols.
 struct Counter {
   uint64_t (&counts)[kSymbolCount];
-  uint32_t spread[4][256] = {};
   void operator()(int symbol) { ++counts[symbol]; }
   void Literals(const uint8_t* p, size_t n) {
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      ++spread[0][p[i]];
-      ++spread[1][p[i + 1]];
-      ++spread[2][p[i + 2]];
-      ++spread[3][p[i + 3]];
-    }
-    for (; i < n; ++i) ++spread[0][p[i]];
-  }
-  // Called once per block, before the 32-bit tables could overflow.
-  void Drain() {
-    for (auto& table : spread) {
-      for (int b = 0; b < 256; ++b) {
-        counts[b] += table[b];
-        table[b] = 0;
-      }
-    }
+    for (size_t i = 0; i < n; ++i) ++counts[p[i]];
   }
 };
 
@@ -55,9 +61,8 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
   while (in.Fill()) {
     const uint8_t* p = in.data() + in.pos();
     const unsigned n = in.len() - in.pos();
-    for (unsigned i = 0; i < n; ++i) sum += p[i];
+    sum += SumBytes(p, n);
     rle.Feed(p, n, count);
-    count.Drain();
     in.set_pos(in.len());
   }
   rle.Finish(count);
@@ -92,9 +97,7 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
       uncoded |= e;
       write_ok &= packer.Put(e & 0xFFFF, (e >> 16) & 0xFF);
     }
-    void Literals(const uint8_t* p, size_t n) {
-      for (size_t i = 0; i < n; ++i) (*this)(p[i]);
-    }
+    void Literals(const uint8_t* p, size_t n) { write_ok &= packer.PutBytes(p, n, table, uncoded); }
   } pack{table, packer, write_ok, uncoded};
   RunLengthEncoder rle;
   rle.Reset();
@@ -102,7 +105,7 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
   while (write_ok && in.Fill()) {
     const uint8_t* p = in.data() + in.pos();
     const unsigned n = in.len() - in.pos();
-    for (unsigned i = 0; i < n; ++i) sum += p[i];
+    sum += SumBytes(p, n);
     rle.Feed(p, n, pack);
     in.set_pos(in.len());
   }

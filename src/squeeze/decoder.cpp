@@ -33,126 +33,138 @@ void FillLookup(const NodeTable& t, int node, unsigned depth, uint32_t pattern) 
   }
 }
 
+// The bit reader's state. The decoder's loop keeps it in registers and only
+// hands it over (by copy) to the rare slow path.
+struct Bits {
+  uint64_t acc = 0;  // bits above `count` are 0 or the bits of the bytes that follow
+  unsigned count = 0;
+  unsigned pos = 0;  // read position in the input buffer
+  unsigned len = 0;  // bytes in the input buffer
+};
+
+// Takes bytes from what the buffer already holds, never reading a new block.
+inline __attribute__((always_inline)) void Refill(Bits& b, const uint8_t* data) {
+  if (b.len - b.pos >= 8) {
+    uint64_t word;
+    std::memcpy(&word, data + b.pos, 8);
+    b.acc |= word << b.count;
+    const unsigned take = (63 - b.count) >> 3;
+    b.pos += take;
+    b.count += take * 8;
+    return;
+  }
+  while (b.count <= 56 && b.pos < b.len) {
+    b.acc |= static_cast<uint64_t>(data[b.pos++]) << b.count;
+    b.count += 8;
+  }
+}
+
+// Near the end of a block, and for codes longer than the table: bit by bit from
+// `node`. A new block is read only when a bit is needed that no byte read holds.
+// A symbol 0..255, or -1 for the end symbol or the end of the input.
+__attribute__((noinline)) int WalkBits(Bits& b, InputBuffer& in, const NodeTable& t, int node) {
+  for (;;) {
+    if (b.count == 0) {
+      Refill(b, in.data());
+      if (b.count == 0) {
+        in.set_pos(b.pos);
+        if (!in.Fill()) return -1;
+        b.pos = in.pos();
+        b.len = in.len();
+        Refill(b, in.data());
+      }
+    }
+    const unsigned bit = static_cast<unsigned>(b.acc & 1);
+    b.acc >>= 1;
+    --b.count;
+    const int v = t.child[node][bit];
+    if (v >= 0) {
+      node = v;
+      continue;
+    }
+    const int symbol = -(v + 1);
+    return symbol == kEndSymbol ? -1 : symbol;
+  }
+}
+
+// One symbol: 0..255, or -1 for the end symbol or the end of the input.
+inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
+                                                       const NodeTable& t) {
+  if (b.count < kLookupBits) Refill(b, in.data());
+  int node = 0;
+  if (b.count >= kLookupBits) {
+    const uint32_t e = g_lookup[b.acc & kLookupMask];
+    const unsigned used = e & 31;
+    b.acc >>= used;
+    b.count -= used;
+    if (e & kLeafFlag) {
+      const int symbol = static_cast<int>(e >> 8);
+      return symbol == kEndSymbol ? -1 : symbol;
+    }
+    node = static_cast<int>(e >> 8);
+  }
+  Bits copy = b;  // the slow path gets a copy, so `b` stays in registers
+  const int symbol = WalkBits(copy, in, t, node);
+  b = copy;
+  return symbol;
+}
+
 }  // namespace
 
 DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuffer& out) {
   FillLookup(table, 0, 0, 0);
-  // All decoder state lives in locals so the compiler keeps it in registers: the
-  // byte stores into the output buffer could otherwise alias it.
-  const uint8_t* const data = in.data();
-  unsigned pos = in.pos(), len = in.len();
-  uint64_t acc = 0;  // bits above `count` are 0 or the bits of the bytes that follow
-  unsigned count = 0;
+  Bits bits;
+  bits.pos = in.pos();
+  bits.len = in.len();
   uint8_t* const obuf = out.data();
   unsigned opos = out.count();
   DecodeResult result;
   uint32_t sum = 0;
   uint64_t bytes = 0;
   uint8_t last = 0;
-
-  // Takes bytes from what the buffer already holds, never reading a new block.
-  auto refill = [&] {
-    if (len - pos >= 8) {
-      uint64_t word;
-      std::memcpy(&word, data + pos, 8);
-      acc |= word << count;
-      const unsigned take = (63 - count) >> 3;
-      pos += take;
-      count += take * 8;
-      return;
-    }
-    while (count <= 56 && pos < len) {
-      acc |= static_cast<uint64_t>(data[pos++]) << count;
-      count += 8;
-    }
-  };
-  // A symbol 0..255, or -1 for the end symbol or the end of the input.
-  auto decode = [&]() -> int {
-    if (count < kLookupBits) refill();
-    int node = 0;
-    if (count >= kLookupBits) {
-      const uint32_t e = g_lookup[acc & kLookupMask];
-      const unsigned used = e & 31;
-      acc >>= used;
-      count -= used;
-      if (e & kLeafFlag) {
-        const int symbol = static_cast<int>(e >> 8);
-        return symbol == kEndSymbol ? -1 : symbol;
-      }
-      node = static_cast<int>(e >> 8);
-    }
-    // Near the end of a block, and for codes longer than the table: bit by bit.
-    // A new block is read only when a bit is needed that no byte read holds.
-    for (;;) {
-      if (count == 0) {
-        refill();
-        if (count == 0) {
-          in.set_pos(pos);
-          if (!in.Fill()) return -1;
-          pos = in.pos();
-          len = in.len();
-          refill();
+  for (;;) {
+    const int s = DecodeSymbol(bits, in, table);
+    if (s < 0) break;
+    uint8_t byte;
+    unsigned copies = 1;
+    if (s != kRunMarker) {
+      last = byte = static_cast<uint8_t>(s);
+    } else {
+      const int c = DecodeSymbol(bits, in, table);
+      if (c == 0) {
+        byte = kRunMarker;
+      } else {
+        // c < 0: the code stream ended where a count was expected; one more copy.
+        byte = last;
+        copies = c >= 2 ? static_cast<unsigned>(c - 1) : 1;
+        if (c < 0 || copies > 1) {
+          out.set_count(opos);
+          if (!out.PutRun(byte, copies)) {
+            result.write_failed = true;
+            break;
+          }
+          opos = out.count();
+          sum += static_cast<uint32_t>(byte) * copies;
+          bytes += copies;
+          if (c < 0) break;
+          continue;
         }
       }
-      const unsigned bit = static_cast<unsigned>(acc & 1);
-      acc >>= 1;
-      --count;
-      const int v = table.child[node][bit];
-      if (v >= 0) {
-        node = v;
-        continue;
-      }
-      const int symbol = -(v + 1);
-      return symbol == kEndSymbol ? -1 : symbol;
     }
-  };
-  // A full buffer is written only when another byte arrives.
-  auto put = [&](uint8_t b) -> bool {
+    // A full buffer is written only when another byte arrives.
     if (opos == kBlockSize) {
       out.set_count(opos);
-      if (!out.WriteFull()) return false;
+      if (!out.WriteFull()) {
+        result.write_failed = true;
+        break;
+      }
       opos = 0;
     }
-    obuf[opos++] = b;
-    return true;
-  };
-
-  for (;;) {
-    const int s = decode();
-    if (s < 0) break;
-    if (s != kRunMarker) {
-      last = static_cast<uint8_t>(s);
-      if (!put(last)) {
-        result.write_failed = true;
-        break;
-      }
-      sum += last;
-      ++bytes;
-      continue;
-    }
-    const int c = decode();
-    if (c == 0) {
-      if (!put(kRunMarker)) {
-        result.write_failed = true;
-        break;
-      }
-      sum += kRunMarker;
-      ++bytes;
-      continue;
-    }
-    // c < 0: the code stream ended where a count was expected; one more copy.
-    const unsigned copies = c >= 2 ? static_cast<unsigned>(c - 1) : 1;
-    out.set_count(opos);
-    if (!out.PutRun(last, copies)) {
-      result.write_failed = true;
-      break;
-    }
-    opos = out.count();
-    sum += static_cast<uint32_t>(last) * copies;
-    bytes += copies;
-    if (c < 0) break;
+    obuf[opos++] = byte;
+    sum += byte;
+    ++bytes;
   }
-  in.set_pos(pos);
+  in.set_pos(bits.pos);
   if (!result.write_failed) out.set_count(opos);
   result.checksum = static_cast<uint16_t>(sum);
   result.bytes = bytes;

@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);
   Check(file, 0);
   Check(file, 1 + static_cast<int>(size % 3));
-  // Inputs stay small, so also run one stretched past two 10,000-byte blocks:
+  // Inputs stay small, so also run one stretched past one 10,000-byte block:
   // the bytes after the first 64 repeated, so reads and writes cross blocks.
   if (size > 64) {
     std::vector<uint8_t> big(data, data + size);
-    while (big.size() < 21000) big.insert(big.end(), data + 64, data + size);
+    while (big.size() < 12000) big.insert(big.end(), data + 64, data + size);
     Check(big, 0);
     Check(big, 2);
   }

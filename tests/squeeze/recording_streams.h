@@ -4,6 +4,7 @@
 // wrote; the sink can be told to fail its nth write, as a full disk does.
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ class RecordingSource : public fw::sq::BlockSource {
   int ReadBlock(uint8_t* buf, unsigned count) override {
     size_t n = bytes_.size() - pos_;
     if (n > count) n = count;
-    for (size_t i = 0; i < n; ++i) buf[i] = bytes_[pos_ + i];
+    if (n > 0) std::memcpy(buf, bytes_.data() + pos_, n);
     pos_ += n;
     log_.events.push_back("R" + std::to_string(n));
     return static_cast<int>(n);

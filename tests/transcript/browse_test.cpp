@@ -111,7 +111,8 @@ TEST(Transcript, EntryLinesAndNavigation) {
            Line(4, "D", "Jan  1,2000  0:00a [ARC] (5000000000)")},
       {"lower-case keys and keys that run nothing are echoed",
        kWork, {.keys = "b\x03" "kX", .cwd = "work"},
-       kWorkStart + Line(1, ".", kDot) + "B" + Line(7, "ZETA.BIN", kZeta) + "\x03" +
+       kWorkStart + Line(1, ".", kDot) + "B" + Line(7, "ZETA.BIN", kZeta) +
+           "\xE2\x99\xA5" /* Ctrl-C echoed as its glyph */ +
            Line(7, "ZETA.BIN", kZeta) + "K" + Line(7, "ZETA.BIN", kZeta)},
   });
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -241,6 +242,15 @@ RunResult RunWithConsole(const std::string& keys, const std::function<void()>& b
   result.timed_out = !Pump(in[1], keys, out[0], -1, result.out, result.err, 20);
   result.exit_code = WaitFor(pid, result.timed_out);
   return result;
+}
+
+void ChildPrintf(const char* format, ...) {
+  dos::ConsoleFlush();
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stdout, format, args);
+  va_end(args);
+  std::fflush(stdout);
 }
 
 std::string Visible(const std::string& bytes) {

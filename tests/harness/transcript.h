@@ -79,4 +79,8 @@ std::string Visible(const std::string& bytes);
 /// routines that no command reaches yet.
 RunResult RunWithConsole(const std::string& keys, const std::function<void()>& body);
 
+/// For a RunWithConsole body: writes what the console holds, then the formatted
+/// text straight after it, so that results follow the output they belong to.
+void ChildPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace fw_test

@@ -1,6 +1,7 @@
 #include "shell/command_table.h"
 
 #include "platform/attributes.h"
+#include "shell/work_files.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 #include "table/sort_order.h"
@@ -74,7 +75,11 @@ const Command* FindCommand(int key) {
 
 void DispatchKey(int key) {
   const Command* c = FindCommand(key);
-  if (c != nullptr && c->handler != nullptr && MayRun(c->when)) c->handler(key);
+  if (c == nullptr || c->handler == nullptr || !MayRun(c->when)) return;
+  c->handler(key);
+  // The printer slot is non-zero only while P runs; the loop, not the print
+  // command, empties it afterwards.
+  if (key == 'P') g_work_files.printer = 0;
 }
 
 }  // namespace fw

@@ -109,5 +109,52 @@ TEST(Transcript, CriticalErrorDuringTheFirstRead) {
   });
 }
 
+TEST(Transcript, CriticalErrorInsideACommand) {
+  // The help screen fails at its status header (the drive has no fixed free
+  // figure, so the host is asked; the first ask, at start-up, goes through).
+  // The command is abandoned there, the report follows, and the loop goes on at
+  // the entry the pointer was on.
+  TempTree tree(kWork);
+  const RunResult r = RunFileward(
+      tree, {.keys = " ?X", .cwd = "work", .drives = "C={root}:size=1000000", .faults = "statfs:2:EIO"});
+  const std::string tail = Line(2, "..", kDot) + "?" + kBanner + "\n\r" + kHelpLines +
+                           "\n\r\n\rDiskette I/O error. Check disk and try again.\a\n\r\n\r" +
+                           Line(2, "..", kDot);
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_TRUE(SameOutput(tail, r.out.substr(r.out.size() - tail.size())));
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(Transcript, DeepDirectoriesAreShownInFull) {
+  // Deeper than the 61 characters DOS could hold.
+  const std::string deep = "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/hhhhhhhh";
+  RunRows({
+      {"the current directory string holds any depth",
+       {{.path = deep + "/"}, {.path = deep + "/end.txt", .size = 1}},
+       {.keys = "X", .cwd = deep},
+       StartOf("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH",
+               1000000, 250000, 3) +
+           Line(1, ".", kDefault + " [DIR] (     0)")},
+  });
+}
+
+TEST(Transcript, HostOptions) {
+  TempTree tree({});
+  const RunResult version = RunFileward(tree, {.args = {"--version"}});
+  EXPECT_EQ(version.out, "FILEWARD 2.00 (fileward 2.0.0)\n");
+  EXPECT_EQ(version.exit_code, 0);
+  const RunResult help = RunFileward(tree, {.args = {"--help"}});
+  EXPECT_EQ(help.out.rfind("usage: fileward [--drive SPEC]... [START-PATH [FILE-MASK]]\n", 0), 0u);
+  EXPECT_NE(help.out.find("FILEWARD_DRIVES"), std::string::npos);
+  EXPECT_EQ(help.exit_code, 0);
+  // Settings that cannot be used end before anything is shown, with exit code 3.
+  for (const char* bad : {"--drive=C=/nonexistent/fileward", "--bogus"}) {
+    const RunResult r = RunFileward(tree, {.args = {bad}, .keys = "X"});
+    EXPECT_EQ(r.out, "") << bad;
+    EXPECT_NE(r.err, "") << bad;
+    EXPECT_EQ(r.exit_code, 3) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace fw_test

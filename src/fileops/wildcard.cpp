@@ -9,8 +9,21 @@ namespace {
 bool IsTerminator(unsigned char c) {
   if (c < 0x20) return true;
   switch (c) {
-    case '.': case '"': case '/': case '\\': case '[': case ']': case ':': case '<':
-    case '|': case '>': case '+': case '=': case ';': case ',': case ' ':
+    case '.':
+    case '"':
+    case '/':
+    case '\\':
+    case '[':
+    case ']':
+    case ':':
+    case '<':
+    case '|':
+    case '>':
+    case '+':
+    case '=':
+    case ';':
+    case ',':
+    case ' ':
       return true;
     default:
       return false;

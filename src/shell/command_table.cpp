@@ -19,36 +19,36 @@ constexpr Command kCommands[] = {
     // Only while the FileTable holds at least one entry.
     {'A', RetagCommand, RunsWhen::kTableNotEmpty},
     {'B', StepBackCommand, RunsWhen::kTableNotEmpty},
-    {'D', nullptr, RunsWhen::kTableNotEmpty},   // delete
-    {'F', nullptr, RunsWhen::kTableNotEmpty},   // find
-    {'G', nullptr, RunsWhen::kTableNotEmpty},   // find again
-    {'H', nullptr, RunsWhen::kTableNotEmpty},   // hunt
+    {'D', nullptr, RunsWhen::kTableNotEmpty},  // delete
+    {'F', nullptr, RunsWhen::kTableNotEmpty},  // find
+    {'G', nullptr, RunsWhen::kTableNotEmpty},  // find again
+    {'H', nullptr, RunsWhen::kTableNotEmpty},  // hunt
     {'T', TagCommand, RunsWhen::kTableNotEmpty},
     {'U', TagCommand, RunsWhen::kTableNotEmpty},
     {'+', TagCommand, RunsWhen::kTableNotEmpty},
     {'-', TagCommand, RunsWhen::kTableNotEmpty},
-    {'V', nullptr, RunsWhen::kTableNotEmpty},   // view (WordStar flag off)
-    {'W', nullptr, RunsWhen::kTableNotEmpty},   // view (WordStar flag on)
-    {'Z', nullptr, RunsWhen::kTableNotEmpty},   // log to the directory at the pointer
+    {'V', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
+    {'W', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
+    {'Z', nullptr, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
     {'/', SortCommand, RunsWhen::kTableNotEmpty},
     {'\\', nullptr, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
     {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},
     {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
     // Single-file commands: not on a directory in SINGLE-FILE mode.
-    {'C', nullptr, RunsWhen::kSingleFileCmd},   // copy
-    {'E', nullptr, RunsWhen::kSingleFileCmd},   // execute the file at the pointer
-    {'P', nullptr, RunsWhen::kSingleFileCmd},   // print; the printer slot is cleared after it
-    {'Q', nullptr, RunsWhen::kSingleFileCmd},   // (un)squeeze
-    {'R', nullptr, RunsWhen::kSingleFileCmd},   // rename
-    {'Y', nullptr, RunsWhen::kSingleFileCmd},   // set attributes
+    {'C', nullptr, RunsWhen::kSingleFileCmd},  // copy
+    {'E', nullptr, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
+    {'P', nullptr, RunsWhen::kSingleFileCmd},  // print; the printer slot is cleared after it
+    {'Q', nullptr, RunsWhen::kSingleFileCmd},  // (un)squeeze
+    {'R', nullptr, RunsWhen::kSingleFileCmd},  // rename
+    {'Y', nullptr, RunsWhen::kSingleFileCmd},  // set attributes
     // Always, also with an empty FileTable.
-    {'I', nullptr, RunsWhen::kAlways},          // invoke a program
-    {'L', nullptr, RunsWhen::kAlways},          // log to a new drive or directory
+    {'I', nullptr, RunsWhen::kAlways},  // invoke a program
+    {'L', nullptr, RunsWhen::kAlways},  // log to a new drive or directory
     {'M', ModeCommand, RunsWhen::kAlways},
     {'?', ShowHelpScreen, RunsWhen::kAlways},
-    {'S', nullptr, RunsWhen::kAlways},          // space on disk
-    {'*', nullptr, RunsWhen::kAlways},          // show and set the invoke path
-    {'.', nullptr, RunsWhen::kAlways},          // make a subdirectory
+    {'S', nullptr, RunsWhen::kAlways},  // space on disk
+    {'*', nullptr, RunsWhen::kAlways},  // show and set the invoke path
+    {'.', nullptr, RunsWhen::kAlways},  // make a subdirectory
 };
 
 bool MayRun(RunsWhen when) {
@@ -59,8 +59,7 @@ bool MayRun(RunsWhen when) {
       return g_file_count > 0;
     case RunsWhen::kSingleFileCmd:
       return g_file_count > 0 &&
-             !(g_file_set_mode == 'S' &&
-               (g_file_table[g_file_pointer].attr & dos::kAttrDirectory));
+             !(g_file_set_mode == 'S' && (g_file_table[g_file_pointer].attr & dos::kAttrDirectory));
   }
   return false;
 }

@@ -10,9 +10,9 @@ using CommandHandler = void (*)(int key);
 
 /// When a command may run.
 enum class RunsWhen {
-  kAlways,          // also with an empty FileTable
-  kTableNotEmpty,   // only while the FileTable holds at least one entry
-  kSingleFileCmd,   // as kTableNotEmpty, and not on a directory in SINGLE-FILE mode
+  kAlways,         // also with an empty FileTable
+  kTableNotEmpty,  // only while the FileTable holds at least one entry
+  kSingleFileCmd,  // as kTableNotEmpty, and not on a directory in SINGLE-FILE mode
 };
 
 struct Command {

@@ -12,7 +12,11 @@ const char* CriticalErrorMessage(uint8_t code, bool printer_open) {
     case 2:
       return printer_open ? "Printer not ready."
                           : "Drive has no diskette or drive close is not closed.";
-    case 6: case 7: case 8: case 10: case 11:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
       return "Diskette I/O error. Check disk and try again.";
     default:
       return "Error in current operation. Try again";

@@ -11,8 +11,8 @@ unsigned char g_work_buffer[kWorkBufferSize];
 void CriticalErrorCleanup() {
   // Closing only: a partly written output stays on disk as far as it got. The
   // file layer passes over 0 (an empty slot) and the standard handles.
-  int* slots[] = {&g_work_files.copy_source, &g_work_files.copy_destination,
-                  &g_work_files.printer,     &g_work_files.view_file,
+  int* slots[] = {&g_work_files.copy_source,   &g_work_files.copy_destination,
+                  &g_work_files.printer,       &g_work_files.view_file,
                   &g_work_files.squeeze_input, &g_work_files.squeeze_output};
   for (int* slot : slots) {
     try {

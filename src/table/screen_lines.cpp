@@ -119,8 +119,7 @@ void ShowStatusHeader() {
   if (drive != 0) space = dos::GetDiskFreeSpace(drive);
   if (!space.valid) space.total_bytes = space.free_bytes = 0;
   ConsoleOut(
-      FormatStatusHeader(g_current_dir, space.total_bytes, space.free_bytes, g_file_count)
-          .c_str());
+      FormatStatusHeader(g_current_dir, space.total_bytes, space.free_bytes, g_file_count).c_str());
 }
 
 void ShowEntryLine() {

@@ -26,12 +26,12 @@ TEST(NormalizeWildcard, BringsTypedTextIntoPatternForm) {
       {"A.TEXT", "A.TEX"},                 // extension cut to its field
       {"F*X.C", "F???????.C"},             // characters after '*' are dropped
       {"A?C", "A?C"},
-      {"AB CD", "AB"},                     // a blank ends the name
-      {" AB", ""},                         // no leading separators are skipped
+      {"AB CD", "AB"},  // a blank ends the name
+      {" AB", ""},      // no leading separators are skipped
       {",AB", ""},
       {"AB;CD", "AB"},
-      {"AB.", "AB"},                       // an empty extension gives no dot
-      {"A.B.C", "A.B"},                    // the second dot ends the extension
+      {"AB.", "AB"},     // an empty extension gives no dot
+      {"A.B.C", "A.B"},  // the second dot ends the extension
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeWildcard(c.typed), c.pattern) << c.typed;
 }
@@ -44,22 +44,38 @@ struct MatchCase {
 
 TEST(MatchWildcard, FollowsTheFieldRules) {
   const MatchCase cases[] = {
-      {"????????.???", "REPORT", true},   {"????????.???", ".", true},
-      {"????????.???", "..", true},       {"????????.???", "A.B", true},
-      {"????????", "REPORT", true},       {"????????", "REPORT.TXT", false},
-      {"????????.DOC", "A.DOC", true},    {"????????.DOC", "MAIN.DOC", true},
-      {"????????.DOC", "MAIN.DO", false}, {"????????.DOC", "MAIN", false},
-      {"ABC.???", "ABC", true},           {"ABC.???", "ABC.X", true},
-      {"ABC.???", "ABC.TXT", true},       {"ABC.???", "ABCD.TXT", false},
-      {"A??", "A", true},                 {"A??", "AB", true},
-      {"A??", "ABC", true},               {"A??", "ABCD", false},
-      {"A?E", "ABE", true},               {"A?E", "AXE", true},
-      {"A?E", "AE", false},               {"MAIN", "MAIN", true},
-      {"MAIN", "MAIN.DOC", false},        {"MAIN", "MAINS", false},
-      {"A.?", "A", true},                 {"A.?", "A.B", true},
-      {"A.?", "A.TX", false},             {"", "A", false},
-      {"", "", false},                    {"main", "MAIN", false},  // no case folding
-      {"????????", ".", false},           {"????????.??", "..", false},
+      {"????????.???", "REPORT", true},
+      {"????????.???", ".", true},
+      {"????????.???", "..", true},
+      {"????????.???", "A.B", true},
+      {"????????", "REPORT", true},
+      {"????????", "REPORT.TXT", false},
+      {"????????.DOC", "A.DOC", true},
+      {"????????.DOC", "MAIN.DOC", true},
+      {"????????.DOC", "MAIN.DO", false},
+      {"????????.DOC", "MAIN", false},
+      {"ABC.???", "ABC", true},
+      {"ABC.???", "ABC.X", true},
+      {"ABC.???", "ABC.TXT", true},
+      {"ABC.???", "ABCD.TXT", false},
+      {"A??", "A", true},
+      {"A??", "AB", true},
+      {"A??", "ABC", true},
+      {"A??", "ABCD", false},
+      {"A?E", "ABE", true},
+      {"A?E", "AXE", true},
+      {"A?E", "AE", false},
+      {"MAIN", "MAIN", true},
+      {"MAIN", "MAIN.DOC", false},
+      {"MAIN", "MAINS", false},
+      {"A.?", "A", true},
+      {"A.?", "A.B", true},
+      {"A.?", "A.TX", false},
+      {"", "A", false},
+      {"", "", false},
+      {"main", "MAIN", false},  // no case folding
+      {"????????", ".", false},
+      {"????????.??", "..", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.matches) << c.pattern << " vs " << c.name;

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,8 +214,8 @@ RunResult RunFileward(const TempTree& tree, const RunSpec& spec) {
   ::close(out[1]);
   ::close(err[1]);
   RunResult result;
-  result.timed_out = !Pump(in[1], spec.keys, out[0], err[0], result.out, result.err,
-                           spec.timeout_seconds);
+  result.timed_out =
+      !Pump(in[1], spec.keys, out[0], err[0], result.out, result.err, spec.timeout_seconds);
   result.exit_code = WaitFor(pid, result.timed_out);
   return result;
 }
@@ -257,11 +257,21 @@ std::string Visible(const std::string& bytes) {
   std::string v;
   for (unsigned char c : bytes) {
     switch (c) {
-      case '\n': v += "\\n\n"; break;  // break the shown text where the output does
-      case '\r': v += "\\r"; break;
-      case '\a': v += "\\a"; break;
-      case '\b': v += "\\b"; break;
-      case '\\': v += "\\\\"; break;
+      case '\n':
+        v += "\\n\n";
+        break;  // break the shown text where the output does
+      case '\r':
+        v += "\\r";
+        break;
+      case '\a':
+        v += "\\a";
+        break;
+      case '\b':
+        v += "\\b";
+        break;
+      case '\\':
+        v += "\\\\";
+        break;
       default:
         if (c < 0x20 || c >= 0x7F) {
           char hex[8];

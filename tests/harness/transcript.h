@@ -14,12 +14,12 @@ namespace fw_test {
 
 /// One entry of a fixture tree.
 struct FixtureEntry {
-  std::string path{};   // relative to the tree root; a trailing '/' makes a directory
+  std::string path{};     // relative to the tree root; a trailing '/' makes a directory
   std::string content{};  // the file's bytes
-  uint64_t size = 0;    // when above content.size(), the file is extended to it (sparse)
+  uint64_t size = 0;      // when above content.size(), the file is extended to it (sparse)
   std::string mtime = "1990-06-15 10:07:00";  // UTC, also for directories
-  int dos_attr = -1;    // >= 0: stored in user.DOSATTRIB as "0x<hex>"
-  bool read_only = false;  // owner write permission removed
+  int dos_attr = -1;                          // >= 0: stored in user.DOSATTRIB as "0x<hex>"
+  bool read_only = false;                     // owner write permission removed
 };
 using Fixture = std::vector<FixtureEntry>;
 
@@ -43,11 +43,11 @@ class TempTree {
 /// How to run the binary.
 struct RunSpec {
   std::vector<std::string> args{};
-  std::string keys{};         // written to stdin, then stdin is closed
-  std::string cwd{};          // relative to the tree root
+  std::string keys{};  // written to stdin, then stdin is closed
+  std::string cwd{};   // relative to the tree root
   /// FILEWARD_DRIVES, with "{root}" standing for the tree root.
   std::string drives = "C={root}:size=1000000:free=250000";
-  std::string faults{};       // FILEWARD_FAULTS, empty for none
+  std::string faults{};            // FILEWARD_FAULTS, empty for none
   std::vector<std::string> env{};  // further NAME=value settings
   int timeout_seconds = 20;
 };
@@ -55,7 +55,7 @@ struct RunSpec {
 struct RunResult {
   std::string out;
   std::string err;
-  int exit_code = -1;   // -1 when it did not exit normally
+  int exit_code = -1;  // -1 when it did not exit normally
   bool timed_out = false;
 };
 

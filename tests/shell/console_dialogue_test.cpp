@@ -38,10 +38,10 @@ TEST(LineInput, EditsAndEnds) {
   const LineCase cases[] = {
       {"abc\bd\r", 12, "ABC\b \bD|ABD|3"},
       {"\r", 12, "|<>|0"},
-      {"ab\x1b", 12, "AB|<>|0"},                   // ESC: empty, the typing stays
-      {"my file\r", 12, "MYFILE|MYFILE|6"},         // blanks are refused
+      {"ab\x1b", 12, "AB|<>|0"},             // ESC: empty, the typing stays
+      {"my file\r", 12, "MYFILE|MYFILE|6"},  // blanks are refused
       {"1234567890123\b4\r", 12, "123456789012\b \b4|123456789014|12"},
-      {"\b\bz\r", 4, "Z|Z|1"},                      // backspace at 0 does nothing
+      {"\b\bz\r", 4, "Z|Z|1"},  // backspace at 0 does nothing
   };
   for (const auto& c : cases) {
     const int max = c.max;
@@ -70,10 +70,10 @@ TEST(YesNoQuestion, EchoesAndAnswers) {
 
 TEST(KeyTest, KeepsTheKeyForTheNextReadUntilReplaced) {
   const auto r = RunWithConsole("ab", [] {
-    const int t = KeyTest();         // takes 'a'
-    const int k = RawKeyRead();      // gets it back
-    const int t2 = KeyTest();        // takes 'b'
-    const int t3 = KeyTest();        // nothing more: replaces 'b' with none
+    const int t = KeyTest();     // takes 'a'
+    const int k = RawKeyRead();  // gets it back
+    const int t2 = KeyTest();    // takes 'b'
+    const int t3 = KeyTest();    // nothing more: replaces 'b' with none
     fw_test::ChildPrintf("%d %d %d %d", t, k, t2, t3);
   });
   EXPECT_TRUE(SameOutput("97 97 98 0", r.out));

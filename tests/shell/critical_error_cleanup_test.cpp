@@ -2,12 +2,11 @@
 // work files closed and the printer slot cleared.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "harness/transcript.h"
 #include "platform/file_layer.h"
@@ -25,10 +24,10 @@ TEST(CriticalErrorReport, PrinterSlotChoosesThePrinterMessageAndIsCleared) {
     fw_test::ChildPrintf("|%d", g_work_files.printer);
     CriticalErrorReport(2);  // a later not-ready outside printing
   });
-  EXPECT_TRUE(fw_test::SameOutput(
-      "\n\r\n\rPrinter not ready.\a\n\r\n\r|0"
-      "\n\r\n\rDrive has no diskette or drive close is not closed.\a\n\r\n\r",
-      r.out));
+  EXPECT_TRUE(
+      fw_test::SameOutput("\n\r\n\rPrinter not ready.\a\n\r\n\r|0"
+                          "\n\r\n\rDrive has no diskette or drive close is not closed.\a\n\r\n\r",
+                          r.out));
 }
 
 TEST(CriticalErrorCleanup, ClosesEveryOpenSlotAndKeepsWhatWasWritten) {
@@ -48,8 +47,8 @@ TEST(CriticalErrorCleanup, ClosesEveryOpenSlotAndKeepsWhatWasWritten) {
     const int a = g_work_files.copy_destination, b = g_work_files.view_file;
     fw_test::ChildPrintf("%d %d|", dos::IsOpen(a), dos::IsOpen(b));
     CriticalErrorCleanup();
-    fw_test::ChildPrintf("%d %d|%d %d", dos::IsOpen(a), dos::IsOpen(b), g_work_files.copy_destination,
-                g_work_files.view_file);
+    fw_test::ChildPrintf("%d %d|%d %d", dos::IsOpen(a), dos::IsOpen(b),
+                         g_work_files.copy_destination, g_work_files.view_file);
   });
   EXPECT_EQ(r.out, "1 1|0 0|0 0");
   std::string content;

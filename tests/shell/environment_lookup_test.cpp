@@ -15,7 +15,8 @@ std::string Block(std::initializer_list<std::string> vars) {
 
 TEST(EnvironmentLookup, FirstStringWithThePrefixWins) {
   std::string value;
-  EXPECT_EQ(LookupInEnvironmentBlock(Block({"HOME=C:\\", "PATH=C:\\BIN;C:\\DOS"}), "PATH", value), 1);
+  EXPECT_EQ(LookupInEnvironmentBlock(Block({"HOME=C:\\", "PATH=C:\\BIN;C:\\DOS"}), "PATH", value),
+            1);
   EXPECT_EQ(value, "C:\\BIN;C:\\DOS");
   // A plain prefix test: PATHX comes first and wins.
   EXPECT_EQ(LookupInEnvironmentBlock(Block({"PATHX=1", "PATH=2"}), "PATH", value), 1);

@@ -34,7 +34,10 @@ TEST(SelectionPrompt, AnswersTagged_Untagged_OrNothing) {
     const char* key;
     int result;
     const char* echoed;
-  } cases[] = {{"t", 'T', "T"}, {"U", ' ', "U"}, {"\r", 0, "\r"}, {"\x1b", 0, "\xE2\x86\x90"},
+  } cases[] = {{"t", 'T', "T"},
+               {"U", ' ', "U"},
+               {"\r", 0, "\r"},
+               {"\x1b", 0, "\xE2\x86\x90"},
                {"x", 0, "X"}};
   for (const auto& c : cases) {
     const auto r = fw_test::RunWithConsole(c.key, [] {
@@ -55,8 +58,8 @@ TEST(RetagCommand, TurnsCopiedBackIntoTaggedAndKeepsTheTotal) {
     g_file_pointer = 1;
     RetagCommand('A');
     fw_test::ChildPrintf("|%d %lld %c%c%c%c", g_file_pointer, static_cast<long long>(g_tag_total),
-                g_file_table[0].mark, g_file_table[1].mark, g_file_table[2].mark,
-                g_file_table[3].mark);
+                         g_file_table[0].mark, g_file_table[1].mark, g_file_table[2].mark,
+                         g_file_table[3].mark);
   });
   EXPECT_TRUE(fw_test::SameOutput(
       "\n\r1    C:A.TXT        Jun 15,1990  0:00a [ARC] (   100) S *:   Retagging!!"

@@ -13,8 +13,8 @@
 namespace fw_test {
 
 // An entry line as written: number left in 4, drive, name left in 12, the rest.
-inline std::string Line(int number, const std::string& name, const std::string& rest, char mode = 'S',
-                 char mark = ' ', char drive = 'C') {
+inline std::string Line(int number, const std::string& name, const std::string& rest,
+                        char mode = 'S', char mark = ' ', char drive = 'C') {
   std::string n = std::to_string(number);
   n.resize(4, ' ');
   std::string nm = name;
@@ -25,8 +25,11 @@ inline std::string Line(int number, const std::string& name, const std::string& 
 inline const Fixture kWork = {
     {.path = "work/", .mtime = "1990-06-15 10:07:00"},
     {.path = "work/command.com", .size = 1024, .mtime = "1986-03-07 12:00:00"},
-    {.path = "work/hidden.sys", .content = "0123456789", .mtime = "1980-01-01 00:00:00",
-     .dos_attr = 0x07, .read_only = true},
+    {.path = "work/hidden.sys",
+     .content = "0123456789",
+     .mtime = "1980-01-01 00:00:00",
+     .dos_attr = 0x07,
+     .read_only = true},
     {.path = "work/readme.txt", .size = 300, .mtime = "1991-01-02 09:00:00"},
     {.path = "work/sub/", .mtime = "1992-05-05 17:30:00"},
     {.path = "work/zeta.bin", .size = 2000000, .mtime = "1993-11-30 23:59:00"},

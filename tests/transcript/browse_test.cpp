@@ -14,16 +14,20 @@ namespace {
 TEST(Transcript, StartUpHelpAndEnd) {
   RunRows({
       {"X as the first key ends at once, not echoed",
-       kWork, {.keys = "X", .cwd = "work"},
+       kWork,
+       {.keys = "X", .cwd = "work"},
        kWorkStart + Line(1, ".", kDot)},
       {"lower-case x ends too",
-       kWork, {.keys = "x", .cwd = "work"},
+       kWork,
+       {.keys = "x", .cwd = "work"},
        kWorkStart + Line(1, ".", kDot)},
       {"the end of the keys ends as X does",
-       kWork, {.keys = "", .cwd = "work"},
+       kWork,
+       {.keys = "", .cwd = "work"},
        kWorkStart + Line(1, ".", kDot)},
       {"help screen ends with the status header",
-       kWork, {.keys = "?X", .cwd = "work"},
+       kWork,
+       {.keys = "?X", .cwd = "work"},
        kWorkStart + Line(1, ".", kDot) + "?" + kBanner + "\n\r" + kHelpLines +
            StatusHeader("C:\\WORK", 1000000, 250000, 7) + Line(1, ".", kDot)},
   });
@@ -32,21 +36,24 @@ TEST(Transcript, StartUpHelpAndEnd) {
 TEST(Transcript, EntryLinesAndNavigation) {
   RunRows({
       {"space and Enter go forward, every entry line in turn, then wrap",
-       kWork, {.keys = "  \r   \r \rX", .cwd = "work"},
+       kWork,
+       {.keys = "  \r   \r \rX", .cwd = "work"},
        kWorkStart + Line(1, ".", kDot) + " " + Line(2, "..", kDot) + " " +
            Line(3, "COMMAND.COM", kCommand) + "\r" + Line(4, "HIDDEN.SYS", kHidden) + " " +
            Line(5, "README.TXT", kReadme) + " " + Line(6, "SUB", kSub) + " " +
            Line(7, "ZETA.BIN", kZeta) + "\r" + Line(1, ".", kDot) + " " + Line(2, "..", kDot) +
            "\r" + Line(3, "COMMAND.COM", kCommand)},
       {"B on the first entry goes to the last",
-       kWork, {.keys = "BBbX", .cwd = "work"},
+       kWork,
+       {.keys = "BBbX", .cwd = "work"},
        kWorkStart + Line(1, ".", kDot) + "B" + Line(7, "ZETA.BIN", kZeta) + "B" +
            Line(6, "SUB", kSub) + "B" + Line(5, "README.TXT", kReadme)},
       {"one entry: both directions stay on it",
        {{.path = "only.txt", .size = 5, .mtime = "2001-02-03 04:05:06"}},
        {.keys = "B \rX"},
-       StartOf("C:\\", 1000000, 250000, 1) + Line(1, "ONLY.TXT", "Feb  3,2001  4:05a [ARC] (     5)") +
-           "B" + Line(1, "ONLY.TXT", "Feb  3,2001  4:05a [ARC] (     5)") + " " +
+       StartOf("C:\\", 1000000, 250000, 1) +
+           Line(1, "ONLY.TXT", "Feb  3,2001  4:05a [ARC] (     5)") + "B" +
+           Line(1, "ONLY.TXT", "Feb  3,2001  4:05a [ARC] (     5)") + " " +
            Line(1, "ONLY.TXT", "Feb  3,2001  4:05a [ARC] (     5)") + "\r" +
            Line(1, "ONLY.TXT", "Feb  3,2001  4:05a [ARC] (     5)")},
       {"dates out of range, attribute texts, a 5 GB size",
@@ -60,10 +67,13 @@ TEST(Transcript, EntryLinesAndNavigation) {
            Line(3, "C", "Dec 31,1999  1:05p [R..] (     0)") + " " +
            Line(4, "D", "Jan  1,2000  0:00a [ARC] (5000000000)")},
       {"lower-case keys and keys that run nothing are echoed",
-       kWork, {.keys = "b\x03" "kX", .cwd = "work"},
+       kWork,
+       {.keys = "b\x03"
+                "kX",
+        .cwd = "work"},
        kWorkStart + Line(1, ".", kDot) + "B" + Line(7, "ZETA.BIN", kZeta) +
-           "\xE2\x99\xA5" /* Ctrl-C echoed as its glyph */ +
-           Line(7, "ZETA.BIN", kZeta) + "K" + Line(7, "ZETA.BIN", kZeta)},
+           "\xE2\x99\xA5" /* Ctrl-C echoed as its glyph */ + Line(7, "ZETA.BIN", kZeta) + "K" +
+           Line(7, "ZETA.BIN", kZeta)},
   });
 }
 
@@ -74,9 +84,8 @@ TEST(Transcript, EmptyTable) {
        {{.path = "keep.txt", .size = 1}},
        {.args = {"C:\\", "*.XYZ"}, .keys = "B \rVT+/AM?X"},
        StartOf("C:\\", 1000000, 250000, 0) + none + "B" + none + " " + none + "\r" + none + "V" +
-           none + "T" + none + "+" + none + "/" + none + "A" + none + "M MODE = MULTI-FILE" +
-           none + "?" + kBanner + "\n\r" + kHelpLines + StatusHeader("C:\\", 1000000, 250000, 0) +
-           none},
+           none + "T" + none + "+" + none + "/" + none + "A" + none + "M MODE = MULTI-FILE" + none +
+           "?" + kBanner + "\n\r" + kHelpLines + StatusHeader("C:\\", 1000000, 250000, 0) + none},
   });
 }
 

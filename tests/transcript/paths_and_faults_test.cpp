@@ -12,12 +12,9 @@ namespace fw_test {
 namespace {
 
 const Fixture kTwoDrives = {
-    {.path = "c/"},
-    {.path = "c/x.txt", .size = 7},
-    {.path = "b/"},
-    {.path = "b/top.txt", .size = 3},
-    {.path = "b/work/"},
-    {.path = "b/work/w.txt", .size = 2},
+    {.path = "c/"},      {.path = "c/x.txt", .size = 7},
+    {.path = "b/"},      {.path = "b/top.txt", .size = 3},
+    {.path = "b/work/"}, {.path = "b/work/w.txt", .size = 2},
 };
 const std::string kTwoDriveSpec =
     "C={root}/c:size=1000000:free=250000,B={root}/b:size=720000:free=360000";
@@ -26,24 +23,29 @@ const std::string kDefault = "Jun 15,1990 10:07a";
 TEST(Transcript, StartPaths) {
   RunRows({
       {"B: makes drive B current at its own current directory",
-       kTwoDrives, {.args = {"B:"}, .keys = " X", .cwd = "c", .drives = kTwoDriveSpec},
-       StartOf("B:\\", 720000, 360000, 2) + Line(1, "TOP.TXT", kDefault + " [ARC] (     3)", 'S',
-                                                 ' ', 'B') +
-           " " + Line(2, "WORK", kDefault + " [DIR] (     0)", 'S', ' ', 'B')},
+       kTwoDrives,
+       {.args = {"B:"}, .keys = " X", .cwd = "c", .drives = kTwoDriveSpec},
+       StartOf("B:\\", 720000, 360000, 2) +
+           Line(1, "TOP.TXT", kDefault + " [ARC] (     3)", 'S', ' ', 'B') + " " +
+           Line(2, "WORK", kDefault + " [DIR] (     0)", 'S', ' ', 'B')},
       {"b:\\work changes B's directory, then makes B current",
-       kTwoDrives, {.args = {"b:\\work"}, .keys = "BX", .cwd = "c", .drives = kTwoDriveSpec},
+       kTwoDrives,
+       {.args = {"b:\\work"}, .keys = "BX", .cwd = "c", .drives = kTwoDriveSpec},
        StartOf("B:\\WORK", 720000, 360000, 3) +
            Line(1, ".", kDefault + " [DIR] (     0)", 'S', ' ', 'B') + "B" +
            Line(3, "W.TXT", kDefault + " [ARC] (     2)", 'S', ' ', 'B')},
       {"a missing directory: no message, the start directory stays",
-       kTwoDrives, {.args = {"C:\\NOPE"}, .keys = "X", .cwd = "c", .drives = kTwoDriveSpec},
+       kTwoDrives,
+       {.args = {"C:\\NOPE"}, .keys = "X", .cwd = "c", .drives = kTwoDriveSpec},
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "X.TXT", kDefault + " [ARC] (     7)")},
       {"a missing directory on another drive: that drive becomes current",
-       kTwoDrives, {.args = {"b:\\nope"}, .keys = "X", .cwd = "c", .drives = kTwoDriveSpec},
+       kTwoDrives,
+       {.args = {"b:\\nope"}, .keys = "X", .cwd = "c", .drives = kTwoDriveSpec},
        StartOf("B:\\", 720000, 360000, 2) +
            Line(1, "TOP.TXT", kDefault + " [ARC] (     3)", 'S', ' ', 'B')},
       {"a drive that does not exist leaves the current drive",
-       kTwoDrives, {.args = {"Q:\\"}, .keys = "X", .cwd = "c", .drives = kTwoDriveSpec},
+       kTwoDrives,
+       {.args = {"Q:\\"}, .keys = "X", .cwd = "c", .drives = kTwoDriveSpec},
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "X.TXT", kDefault + " [ARC] (     7)")},
   });
 }
@@ -51,14 +53,17 @@ TEST(Transcript, StartPaths) {
 TEST(Transcript, FileMasks) {
   RunRows({
       {"*.COM: only names with that extension, counted in the header",
-       kWork, {.args = {"C:\\WORK", "*.COM"}, .keys = " X"},
+       kWork,
+       {.args = {"C:\\WORK", "*.COM"}, .keys = " X"},
        StartOf("C:\\WORK", 1000000, 250000, 1) + Line(1, "COMMAND.COM", kCommand) + " " +
            Line(1, "COMMAND.COM", kCommand)},
       {"lower-case mask is normalised the same way",
-       kWork, {.args = {"c:\\work", "*.com"}, .keys = "X"},
+       kWork,
+       {.args = {"c:\\work", "*.com"}, .keys = "X"},
        StartOf("C:\\WORK", 1000000, 250000, 1) + Line(1, "COMMAND.COM", kCommand)},
       {"*: only names without an extension",
-       kWork, {.args = {"C:\\WORK", "*"}, .keys = "  X"},
+       kWork,
+       {.args = {"C:\\WORK", "*"}, .keys = "  X"},
        StartOf("C:\\WORK", 1000000, 250000, 3) + Line(1, ".", kDot) + " " + Line(2, "..", kDot) +
            " " + Line(3, "SUB", kSub)},
   });
@@ -69,8 +74,8 @@ TEST(Transcript, MoreEntriesThanTheTableHolds) {
   tree.AddNumberedFiles("", "F", "TXT", 1100);
   const RunResult r = RunFileward(tree, {.keys = "BX"});
   const std::string rest = kDefault + " [ARC] (     0)";
-  EXPECT_TRUE(SameOutput(StartOf("C:\\", 1000000, 250000, 1024) + Line(1, "F0001.TXT", rest) +
-                             "B" + Line(1024, "F1024.TXT", rest),
+  EXPECT_TRUE(SameOutput(StartOf("C:\\", 1000000, 250000, 1024) + Line(1, "F0001.TXT", rest) + "B" +
+                             Line(1024, "F1024.TXT", rest),
                          r.out));
   EXPECT_EQ(r.exit_code, 1);
 }
@@ -80,7 +85,8 @@ TEST(Transcript, ExtendedKeyIsTwoKeys) {
   // yet, and on a directory in SINGLE-FILE mode it would do nothing anyway).
   RunRows({
       {"cursor down",
-       kWork, {.keys = "\x1b[BX", .cwd = "work"},
+       kWork,
+       {.keys = "\x1b[BX", .cwd = "work"},
        kWorkStart + Line(1, ".", kDot) + " " /* the 0, drawn as its blank glyph */ +
            Line(1, ".", kDot) + "P" + Line(1, ".", kDot)},
   });
@@ -95,16 +101,20 @@ TEST(Transcript, CriticalErrorDuringTheFirstRead) {
   const std::string two = Line(1, ".", kDot) + " " + Line(2, "..", kDot) + " " + Line(1, ".", kDot);
   RunRows({
       {"code 11, read fault",
-       kWork, {.keys = "  X", .cwd = "work", .faults = "stat:3:EIO"},
+       kWork,
+       {.keys = "  X", .cwd = "work", .faults = "stat:3:EIO"},
        cut + report("Diskette I/O error. Check disk and try again.") + two},
       {"code 0, write protect",
-       kWork, {.keys = "  X", .cwd = "work", .faults = "stat:3:EROFS"},
+       kWork,
+       {.keys = "  X", .cwd = "work", .faults = "stat:3:EROFS"},
        cut + report("Disk is write protected -- Remove protective tab and try again.") + two},
       {"code 2, not ready, no printer open",
-       kWork, {.keys = "  X", .cwd = "work", .faults = "stat:3:ENOMEDIUM"},
+       kWork,
+       {.keys = "  X", .cwd = "work", .faults = "stat:3:ENOMEDIUM"},
        cut + report("Drive has no diskette or drive close is not closed.") + two},
       {"code 4, data error",
-       kWork, {.keys = "  X", .cwd = "work", .faults = "stat:3:EBADMSG"},
+       kWork,
+       {.keys = "  X", .cwd = "work", .faults = "stat:3:EBADMSG"},
        cut + report("Error in current operation. Try again") + two},
   });
 }
@@ -116,7 +126,8 @@ TEST(Transcript, CriticalErrorInsideACommand) {
   // the entry the pointer was on.
   TempTree tree(kWork);
   const RunResult r = RunFileward(
-      tree, {.keys = " ?X", .cwd = "work", .drives = "C={root}:size=1000000", .faults = "statfs:2:EIO"});
+      tree,
+      {.keys = " ?X", .cwd = "work", .drives = "C={root}:size=1000000", .faults = "statfs:2:EIO"});
   const std::string tail = Line(2, "..", kDot) + "?" + kBanner + "\n\r" + kHelpLines +
                            "\n\r\n\rDiskette I/O error. Check disk and try again.\a\n\r\n\r" +
                            Line(2, "..", kDot);
@@ -127,7 +138,8 @@ TEST(Transcript, CriticalErrorInsideACommand) {
 
 TEST(Transcript, DeepDirectoriesAreShownInFull) {
   // Deeper than the 61 characters DOS could hold.
-  const std::string deep = "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/hhhhhhhh";
+  const std::string deep =
+      "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/hhhhhhhh";
   RunRows({
       {"the current directory string holds any depth",
        {{.path = deep + "/"}, {.path = deep + "/end.txt", .size = 1}},

@@ -92,8 +92,8 @@ TEST(Terminal, BrowsesInATmuxPaneAndLeavesTheTerminalAsItWas) {
   const std::string screen = pane.Screen();
   EXPECT_NE(screen.find("Current dir: C:\\WORK"), std::string::npos) << screen;
   EXPECT_NE(screen.find(dot + "\n" + dotdot + "\n" +  // Space: echoed blank, next entry
-                        dotdot + " P\n" +              // Down: 0 (a blank) and P, nothing run
-                        dotdot + " \xE2\x86\x90\n" +   // Escape, echoed as its glyph
+                        dotdot + " P\n" +             // Down: 0 (a blank) and P, nothing run
+                        dotdot + " \xE2\x86\x90\n" +  // Escape, echoed as its glyph
                         dotdot + " M MODE = MULTI-FILE\n" + dotdot_multi + "\n"),
             std::string::npos)
       << screen;

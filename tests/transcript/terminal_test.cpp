@@ -67,7 +67,7 @@ TEST(Terminal, BrowsesInATmuxPaneAndLeavesTheTerminalAsItWas) {
   TempTree state({});  // the pane's notes, kept out of the tree that is shown
   const std::string r = state.root();
   const std::string command = "cd " + tree.root() + "/work && stty -a > " + r +
-                              "/before && env TZ=UTC FILEWARD_DRIVES=C=" + tree.root() +
+                              "/before && env -u FILEWARD_FAULTS -u FILEWARD_CHARSET TZ=UTC FILEWARD_DRIVES=C=" + tree.root() +
                               ":size=1000000:free=250000 " + FILEWARD_BINARY + "; echo $? > " + r +
                               "/rc; stty -a > " + r + "/after; sleep 60";
   TmuxPane pane(command);

@@ -66,10 +66,11 @@ TEST(Terminal, BrowsesInATmuxPaneAndLeavesTheTerminalAsItWas) {
   TempTree tree(kWork);
   TempTree state({});  // the pane's notes, kept out of the tree that is shown
   const std::string r = state.root();
-  const std::string command = "cd " + tree.root() + "/work && stty -a > " + r +
-                              "/before && env -u FILEWARD_FAULTS -u FILEWARD_CHARSET TZ=UTC FILEWARD_DRIVES=C=" + tree.root() +
-                              ":size=1000000:free=250000 " + FILEWARD_BINARY + "; echo $? > " + r +
-                              "/rc; stty -a > " + r + "/after; sleep 60";
+  const std::string command =
+      "cd " + tree.root() + "/work && stty -a > " + r +
+      "/before && env -u FILEWARD_FAULTS -u FILEWARD_CHARSET TZ=UTC FILEWARD_DRIVES=C=" +
+      tree.root() + ":size=1000000:free=250000 " + FILEWARD_BINARY + "; echo $? > " + r +
+      "/rc; stty -a > " + r + "/after; sleep 60";
   TmuxPane pane(command);
 
   const std::string dot = "1    C:.            Jun 15,1990 10:07a [DIR] (     0) S  :";

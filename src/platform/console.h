@@ -7,6 +7,11 @@
 // 0 + scan code, unknown sequences dropped whole. From a pipe, keys are read byte
 // by byte with the same decoding, and the end of input ends the program as X does
 // (exit code 1).
+// Enter: CR, LF and the pair CR LF each give one 0Dh, so keys can come from a
+// here-document or a file with either line end. From a pipe, an ESC is the key
+// 1Bh unless the byte after it is '[' or 'O' (the start of a sequence); the
+// next byte (or the end of input) decides, however late it comes. On a terminal
+// the key test reports an ESC only once its ~50 ms have passed, without waiting.
 // Output is buffered, flushed before every key read, key test and child program,
 // and rendered so that no byte can reach the terminal as a control sequence:
 // BEL, BS, TAB, LF and CR pass; other control bytes and 7Fh are drawn as their

@@ -3,6 +3,29 @@
 // chosen errno. Unit tests drive it directly; test builds of the binary also read
 // FILEWARD_FAULTS (e.g. "read:3:EIO,write:1:ENOSPC": fail the 3rd read with EIO and
 // the 1st write with ENOSPC). Release builds compile the seam out and ignore it.
+//
+// FILEWARD_FAULTS syntax: comma-separated items KIND:N:ERR, where
+//   KIND  open create read write close seek unlink rename mkdir rmdir stat readdir
+//         chdir xattr statfs (the HostCall names below, in lower case);
+//   N     the 1-based call number, or N+ for that call and every later one;
+//   ERR   an errno name (EIO, ENOSPC, EROFS, ENOMEDIUM, EMEDIUMTYPE, EBADMSG,
+//         EUCLEAN, ESTALE, ENOTCONN, ETIMEDOUT, ENOLINK, EDQUOT, ENOENT, ENOTDIR,
+//         EACCES, EPERM, EEXIST, EMFILE, ENXIO, ENODEV, EBUSY, EPIPE, ENOTSUP,
+//         ENOTEMPTY, EINVAL, EINTR) or its number.
+// An injected errno goes through the same host-error table as a real one, on the
+// call it is injected on. So any errno can be raised on a read-side call:
+// "stat:5:EROFS" gives write protect (0), "stat:5:ENOMEDIUM" not ready (2),
+// "stat:5:EBADMSG" data error (4) and "stat:5:EIO" read fault (11) in the middle
+// of a directory read; EIO is a read fault on read, stat, readdir and xattr reads,
+// a write fault on write, close, unlink, rename, mkdir, rmdir and attribute writes,
+// and a general failure (12) on seek.
+// What counts: "stat" is the stat of an entry (its type, size, date, or the
+// target of a file operation); "readdir" is opening a directory listing and each
+// entry read from it; "xattr" is each read or write of user.DOSATTRIB and each
+// change of permission bits; "open" includes opening the printer pipe. The
+// layer's own checks that a drive root is still there and that a listed
+// directory is unchanged are not counted, so call numbers depend only on what
+// the program asked for.
 
 #include <string_view>
 

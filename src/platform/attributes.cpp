@@ -1,0 +1,129 @@
+#include "platform/attributes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unordered_map>
+
+#include "platform/attribute_store.h"
+#include "platform/drive_table.h"
+#include "platform/host_calls.h"
+
+namespace dos {
+namespace {
+
+constexpr uint8_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+// Values set on file systems that cannot keep them, by host path.
+std::unordered_map<std::string, uint8_t>& MemoryStore() {
+  static std::unordered_map<std::string, uint8_t> store;
+  return store;
+}
+
+uint8_t Defaults(std::string_view host_name, bool is_dir) {
+  uint8_t bits = is_dir ? 0 : kAttrArchive;
+  if (!host_name.empty() && host_name[0] == '.') bits |= kAttrHidden;
+  return bits;
+}
+
+}  // namespace
+
+bool ParseDosAttrib(const char* value, size_t size, uint8_t& bits) {
+  if (size < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return false;
+  unsigned v = 0;
+  size_t i = 2;
+  for (; i < size && i < 10; ++i) {
+    char c = value[i];
+    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (d < 0) break;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  if (i == 2) return false;
+  bits = static_cast<uint8_t>(v & kStoredBits);
+  return true;
+}
+
+uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_name, bool is_dir) {
+  auto& mem = MemoryStore();
+  if (!mem.empty()) {
+    auto it = mem.find(host_path);
+    if (it != mem.end()) return it->second;
+  }
+  char buf[64];
+  long n = host::GetDosAttrib(host_path, buf, sizeof buf);
+  uint8_t bits = 0;
+  if (n >= 0 && ParseDosAttrib(buf, static_cast<size_t>(n), bits)) return bits;
+  if (n < 0 && errno != ENODATA && errno != ENOTSUP && errno != ERANGE && errno != EPERM &&
+      errno != ENOENT) {
+    host::DosError(HostOpKind::kRead);  // the critical ones throw
+  }
+  return Defaults(host_name, is_dir);
+}
+
+int StoreAttributeBits(const std::string& host_path, bool is_dir, uint8_t bits) {
+  bits &= kStoredBits;
+  char value[16];
+  int len = std::snprintf(value, sizeof value, "0x%x", bits | (is_dir ? kAttrDirectory : 0));
+  if (host::SetDosAttrib(host_path, value, static_cast<size_t>(len) + 1) == 0) {
+    MemoryStore().erase(host_path);
+    return 0;
+  }
+  if (errno == ENOTSUP || errno == EPERM) {
+    // No extended attributes here (or none allowed on this kind of entry):
+    // remember the value for the rest of the run.
+    MemoryStore()[host_path] = bits;
+    return 0;
+  }
+  return host::DosError(HostOpKind::kWrite);
+}
+
+uint8_t AttributesOf(const std::string& host_path, std::string_view host_name, const struct stat& st) {
+  bool is_dir = S_ISDIR(st.st_mode);
+  uint8_t attr = StoredAttributeBits(host_path, host_name, is_dir);
+  if (is_dir) attr |= kAttrDirectory;
+  else if (!(st.st_mode & S_IWUSR)) attr |= kAttrReadOnly;
+  return attr;
+}
+
+void ForgetAttributeBits(const std::string& host_path) {
+  if (!MemoryStore().empty()) MemoryStore().erase(host_path);
+}
+
+void MoveAttributeBits(const std::string& from, const std::string& to) {
+  auto& mem = MemoryStore();
+  auto it = mem.find(from);
+  if (it == mem.end()) return;
+  uint8_t bits = it->second;
+  mem.erase(it);
+  mem[to] = bits;
+}
+
+int GetFileAttributes(std::string_view path, uint8_t& attr) {
+  Located loc;
+  int r = Locate(path, loc);
+  if (r != 0) return r == 15 ? 3 : r;
+  if (loc.at_root) return 2;  // the root is not an entry of any directory
+  if (loc.index < 0) return 2;
+  struct stat st;
+  if (host::Stat(loc.host, st) != 0) return host::DosError(HostOpKind::kRead);
+  attr = AttributesOf(loc.host, loc.parent->HostName(static_cast<size_t>(loc.index)), st);
+  return 0;
+}
+
+int SetFileAttributes(std::string_view path, uint8_t attr) {
+  Located loc;
+  int r = Locate(path, loc);
+  if (r != 0) return r == 15 ? 3 : r;
+  if (loc.at_root || loc.index < 0) return 2;
+  struct stat st;
+  if (host::Stat(loc.host, st) != 0) return host::DosError(HostOpKind::kRead);
+  CheckWritable(*loc.drive);
+  bool is_dir = S_ISDIR(st.st_mode);
+  if (!is_dir) {
+    mode_t mode = st.st_mode & 07777;
+    mode_t want = (attr & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+    if (want != mode && host::Chmod(loc.host, want) != 0) return host::DosError(HostOpKind::kWrite);
+  }
+  return StoreAttributeBits(loc.host, is_dir, attr);
+}
+
+}  // namespace dos

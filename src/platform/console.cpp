@@ -1,0 +1,306 @@
+// The console: keys in, rendered text out.
+//
+// Input is read one byte per read(2). From a pipe that matters: whatever the
+// program has not asked for yet stays in the pipe for a child program, as it
+// would stay in the DOS type-ahead for it. Output collects in one buffer and
+// goes out in large writes, flushed before the program waits for or looks for
+// a key, so that the screen is complete whenever the user is asked something.
+
+#include "platform/console.h"
+
+#include <poll.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/charset.h"
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/terminal_mode.h"
+
+namespace dos {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the terminal may take between the ESC and the rest of a sequence.
+// Terminals send a sequence in one piece, a person cannot type ESC and another
+// key this fast.
+constexpr auto kEscapeWait = std::chrono::milliseconds(50);
+
+// Raw output is rendered and written out when it reaches this size.
+constexpr size_t kOutputChunk = 16384;
+
+struct ConsoleState {
+  bool started = false;  // charset read, exit flush registered
+  bool initialised = false;
+  int is_terminal = -1;  // -1: not asked yet
+  Charset charset = Charset::kAuto;
+
+  std::string out;       // bytes as the program wrote them
+  std::string pending;   // an unfinished UTF-8 sequence, rendered with the next bytes
+  std::string rendered;  // scratch for the terminal form
+
+  std::string in;            // bytes read but not yet decoded
+  std::deque<uint8_t> keys;  // decoded keys; the scan code of a pair waits here
+  bool eof = false;
+  bool after_cr = false;  // the last key was a lone CR: an LF right after it is dropped
+  Clock::time_point last_arrival{};
+};
+
+ConsoleState& State() {
+  static ConsoleState state;
+  return state;
+}
+
+// One exit handler for both, so the screen is complete before the terminal
+// goes back to its own mode (which would translate our line ends again).
+void AtExit() {
+  ConsoleFlush();
+  TerminalRestore();
+}
+
+void Start() {
+  ConsoleState& s = State();
+  if (s.started) return;
+  s.started = true;
+  const char* cs = std::getenv("FILEWARD_CHARSET");
+  s.charset = (cs != nullptr && strcasecmp(cs, "cp437") == 0) ? Charset::kCp437 : Charset::kAuto;
+  std::atexit(AtExit);
+}
+
+void WriteAll(const std::string& data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = write(STDOUT_FILENO, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<size_t>(n);
+    } else if (n == -1 && errno == EINTR) {
+      continue;
+    } else if (n == -1 && errno == EAGAIN) {
+      pollfd pfd = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&pfd, 1, -1);
+    } else {
+      return;  // the screen is gone; nothing sensible to do with the text
+    }
+  }
+}
+
+void WriteOut(bool final) {
+  ConsoleState& s = State();
+  s.rendered.clear();
+  RenderBytes(s.out, s.charset, s.pending, final, s.rendered);
+  s.out.clear();
+  WriteAll(s.rendered);
+}
+
+void Put(uint8_t ch) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  s.out.push_back(static_cast<char>(ch));
+  if (s.out.size() >= kOutputChunk) WriteOut(false);
+}
+
+// Reads one byte into the input, waiting at most `timeout_ms` (-1: as long as
+// it takes). 1: a byte came; 0: none in time; -1: the input has ended.
+int ReadByte(int timeout_ms) {
+  ConsoleState& s = State();
+  if (s.eof) return -1;
+  for (;;) {
+    pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+    int r = poll(&pfd, 1, timeout_ms);
+    if (r == -1 && errno == EINTR) continue;
+    if (r == 0) return 0;
+    if (r == -1 && errno != EINTR) {
+      s.eof = true;  // stdin closed or unusable
+      return -1;
+    }
+    char c;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n == 1) {
+      s.in.push_back(c);
+      s.last_arrival = Clock::now();
+      return 1;
+    }
+    if (n == -1 && errno == EINTR) continue;
+    if (n == -1 && errno == EAGAIN) {
+      if (timeout_ms == 0) return 0;
+      continue;
+    }
+    s.eof = true;  // 0 bytes, or an error such as EIO after a hang-up
+    return -1;
+  }
+}
+
+int MillisecondsLeft(Clock::time_point since) {
+  auto left = kEscapeWait - (Clock::now() - since);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+  return ms > 0 ? static_cast<int>(ms) : 0;
+}
+
+// Decodes input until a key is queued. With `wait` false nothing blocks: a key
+// is taken only from bytes that have already arrived, and an ESC whose wait has
+// not run out yet stays undecided. Returns false when no key is (yet) there;
+// with `wait` true that means the input has ended.
+bool FillKeys(bool wait) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  for (;;) {
+    if (!s.keys.empty()) return true;
+    if (s.in.empty()) {
+      if (s.eof) return false;
+      if (ReadByte(wait ? -1 : 0) == 0) return false;
+      continue;
+    }
+    if (s.after_cr && s.in[0] == '\n') {  // CR LF from a file or a DOS-made script
+      s.in.erase(0, 1);
+      s.after_cr = false;
+      continue;
+    }
+    KeyDecode d = DecodeKey(s.in, !s.eof);
+    if (d.status == KeyDecode::kNeedMore) {
+      int got;
+      if (ConsoleIsTerminal()) {
+        // Only the clock tells a lone ESC from the start of a sequence.
+        int left = MillisecondsLeft(s.last_arrival);
+        got = left == 0 ? 0 : ReadByte(wait ? left : 0);
+        if (got == 0 && (!wait && left > 0)) return false;
+      } else {
+        // From a pipe the next byte (or the end) decides, however late it comes.
+        got = ReadByte(wait ? -1 : 0);
+        if (got == 0) return false;
+      }
+      if (got != 0) continue;
+      d = DecodeKey(s.in, false);
+    }
+    const bool lone_cr = d.consumed == 1 && s.in[0] == '\r';
+    s.in.erase(0, static_cast<size_t>(d.consumed));
+    if (d.status == KeyDecode::kKeys) {
+      for (int i = 0; i < d.nkeys; ++i) s.keys.push_back(d.keys[i]);
+      s.after_cr = lone_cr;
+    } else {
+      s.after_cr = false;
+    }
+  }
+}
+
+int TakeKey() {
+  ConsoleState& s = State();
+  uint8_t k = s.keys.front();
+  s.keys.pop_front();
+  return k;
+}
+
+// One key for the line input; -1 at the end of input.
+int LineKey() {
+  ConsoleFlush();
+  if (!FillKeys(true)) return -1;
+  return TakeKey();
+}
+
+void Echo(const char* text) {
+  for (; *text; ++text) Put(static_cast<uint8_t>(*text));
+}
+
+}  // namespace
+
+void ConsoleInit() {
+  ConsoleState& s = State();
+  if (s.initialised) return;
+  s.initialised = true;
+  Start();
+  TerminalEnterRaw();
+}
+
+void ConsoleSuspend() {
+  ConsoleFlush();
+  TerminalRestore();
+}
+
+void ConsoleResume() { TerminalResume(); }
+
+void DirectConsoleOutput(uint8_t ch) { Put(ch); }
+
+void DisplayOutput(uint8_t ch) {
+  if (ch == '\n') Put('\r');
+  Put(ch);
+}
+
+void DirectConsoleWrite(std::string_view bytes) {
+  for (char c : bytes) Put(static_cast<uint8_t>(c));
+}
+
+uint8_t DirectConsoleInput() {
+  ConsoleFlush();
+  if (!FillKeys(true)) Terminate(1);
+  return static_cast<uint8_t>(TakeKey());
+}
+
+int DirectConsolePoll() {
+  ConsoleFlush();
+  if (!FillKeys(false)) return -1;
+  return TakeKey();
+}
+
+// DOS's own line input: printable keys are echoed and stored, backspace takes
+// the last one back, ESC takes the whole line back, Enter ends it and moves to
+// a new line. Extended keys (the template editing keys of DOS) and control
+// codes other than TAB are ignored. Keys beyond `max` are refused without a
+// sound, so nothing is shown that would not be taken.
+int ConsoleReadLine(char* buf, int max) {
+  if (max < 0) max = 0;
+  int count = 0;
+  for (;;) {
+    int key = LineKey();
+    if (key == -1) break;
+    if (key == 0x0D) {
+      Echo("\r\n");
+      break;
+    }
+    if (key == 0x00) {
+      LineKey();  // the scan code of an extended key
+      continue;
+    }
+    if (key == 0x08) {
+      if (count > 0) {
+        --count;
+        Echo("\b \b");
+      }
+      continue;
+    }
+    if (key == 0x1B) {
+      for (; count > 0; --count) Echo("\b \b");
+      continue;
+    }
+    if (key < 0x20 && key != 0x09) continue;
+    if (count < max) {
+      buf[count++] = static_cast<char>(key);
+      Put(static_cast<uint8_t>(key));
+    }
+  }
+  buf[count] = '\0';
+  ConsoleFlush();
+  return count;
+}
+
+void ConsoleFlush() {
+  ConsoleState& s = State();
+  if (s.out.empty() && s.pending.empty()) return;
+  WriteOut(true);
+}
+
+bool ConsoleIsTerminal() {
+  ConsoleState& s = State();
+  if (s.is_terminal < 0) s.is_terminal = isatty(STDIN_FILENO) ? 1 : 0;
+  return s.is_terminal == 1;
+}
+
+}  // namespace dos

@@ -1,0 +1,125 @@
+#include "platform/directories.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/attribute_store.h"
+#include "platform/critical_error.h"
+#include "platform/drive_table.h"
+#include "platform/fault_injection.h"
+#include "platform/host_calls.h"
+
+namespace dos {
+
+int GetCurrentDisk() { return CurrentDriveIndex(); }
+
+int SelectDisk(int drive) {
+  if (GetDrive(drive)) SetCurrentDriveIndex(drive);
+  return DriveCount();
+}
+
+int GetCurrentDirectory(int drive, std::string& path) {
+  const Drive* d = GetDrive(drive == 0 ? CurrentDriveIndex() : drive - 1);
+  if (!d) return 15;
+  path.clear();
+  for (size_t i = 0; i < d->cwd.size(); ++i) {
+    if (i) path += '\\';
+    path += d->cwd[i];
+  }
+  return 0;
+}
+
+int ChangeDirectory(std::string_view path) {
+  Located loc;
+  int r = Locate(path, loc);
+  if (r != 0) return 3;
+  if (!loc.at_root) {
+    if (loc.index < 0) return 3;
+    if (int err = InjectedFault(HostCall::kChdir)) {
+      errno = err;
+      host::DosError(HostOpKind::kRead);
+      return 3;
+    }
+    struct stat st;
+    if (host::Stat(loc.host, st) != 0) {
+      host::DosError(HostOpKind::kRead);
+      return 3;
+    }
+    if (!S_ISDIR(st.st_mode)) return 3;
+  }
+  loc.drive->cwd = loc.resolved.components;
+  return 0;
+}
+
+int MakeDirectory(std::string_view path) {
+  Located loc;
+  int r = Locate(path, loc);
+  if (r != 0) return 3;
+  if (loc.at_root || loc.index >= 0) return 5;
+  if (IsDeviceName(From11(loc.name))) return 5;
+  CheckWritable(*loc.drive);
+  std::string dotted = From11(loc.name);
+  for (const std::string& candidate : {HostNameForNew(dotted), dotted}) {
+    std::string host = JoinHost(loc.parent_host, candidate);
+    if (host::Mkdir(host) == 0) {
+      loc.parent->Bind(loc.name, candidate, true);
+      return 0;
+    }
+    if (errno != EEXIST) {
+      int e = host::DosError(HostOpKind::kWrite);
+      return e == 0 ? 5 : e;
+    }
+    loc.parent->Invalidate();
+  }
+  return 5;
+}
+
+int RemoveDirectory(std::string_view path) {
+  Located loc;
+  int r = Locate(path, loc);
+  if (r != 0) return 3;
+  if (loc.at_root) return 16;
+  if (loc.index < 0) return 3;
+  const std::vector<std::string>& comps = loc.resolved.components;
+  for (int i = 0; i < 26; ++i) {
+    const Drive* d = GetDrive(i);
+    if (d && i == loc.drive_index && d->cwd == comps) return 16;
+  }
+  struct stat st;
+  if (host::Stat(loc.host, st) != 0) {
+    host::DosError(HostOpKind::kRead);
+    return 3;
+  }
+  if (!S_ISDIR(st.st_mode)) return 3;
+  CheckWritable(*loc.drive);
+  if (host::Rmdir(loc.host) != 0) {
+    int e = host::DosError(HostOpKind::kWrite);
+    return e == 2 ? 3 : 5;
+  }
+  loc.parent->MarkGone(loc.name);
+  ForgetAttributeBits(loc.host);
+  return 0;
+}
+
+DiskFreeSpace GetDiskFreeSpace(int drive) {
+  DiskFreeSpace out;
+  const Drive* d = GetDrive(drive == 0 ? CurrentDriveIndex() : drive - 1);
+  if (!d) return out;
+  CheckDriveReady(*d);
+  out.valid = true;
+  if (!d->size || !d->free) {
+    struct statvfs sv;
+    if (host::Statvfs(d->root, sv) != 0) {
+      host::DosError(HostOpKind::kRead);
+    } else {
+      out.total_bytes = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
+      out.free_bytes = static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
+    }
+  }
+  if (d->size) out.total_bytes = *d->size;
+  if (d->free) out.free_bytes = *d->free;
+  return out;
+}
+
+}  // namespace dos

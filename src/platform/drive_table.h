@@ -1,0 +1,60 @@
+#pragma once
+// The drive table behind drives.h and the walk from a DOS path to a host entry,
+// shared by the directory, find, file and attribute services.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/name_view.h"
+
+namespace dos {
+
+struct Drive {
+  bool mapped = false;
+  std::string root;                 // canonical host directory
+  bool read_only = false;
+  std::string label;                // upper case, at most 11 characters
+  std::optional<uint64_t> size, free;
+  std::vector<std::string> cwd;     // current directory, DOS components
+};
+
+/// The drive with 0-based number `index`, or nullptr when it is not mapped.
+Drive* GetDrive(int index);
+int CurrentDriveIndex();
+void SetCurrentDriveIndex(int index);
+
+/// Throws CriticalError(kNotReady) when the drive's root directory is gone.
+void CheckDriveReady(const Drive& drive);
+/// Throws CriticalError(kWriteProtect) on a `ro` drive.
+void CheckWritable(const Drive& drive);
+
+/// "/a/b" + "c" -> "/a/b/c"; "/" + "c" -> "/c".
+std::string JoinHost(const std::string& dir, std::string_view name);
+
+/// A DOS path walked down to its last component.
+struct Located {
+  Drive* drive = nullptr;
+  int drive_index = 0;
+  ResolvedPath resolved;
+  bool at_root = false;          // the path is the drive's root
+  std::string parent_host;       // host directory holding the last component
+  DirView* parent = nullptr;     // its view
+  Name11 name{};                 // the last component, 11-byte form
+  long index = -1;               // its entry in `parent`, -1 when absent or gone
+  std::string host;              // host path of the entry when present
+};
+
+/// Resolves `dos_path` and walks it. Results: 0 (the last component may be
+/// absent: `index` is -1 then); 3 when the path is malformed or a directory on
+/// the way does not exist; 15 for an unmapped drive. Throws CriticalError when
+/// the drive is not ready.
+int Locate(std::string_view dos_path, Located& out);
+
+/// True when the view entry is a directory, asking the host when the listing
+/// did not say. `host` is the entry's host path.
+bool EntryIsDirectory(const ViewEntry& e, const std::string& host);
+
+}  // namespace dos

@@ -1,0 +1,337 @@
+#include "platform/drives.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/critical_error.h"
+#include "platform/drive_table.h"
+#include "platform/host_calls.h"
+
+namespace dos {
+namespace {
+
+std::array<Drive, 26> g_drives;
+int g_current = 2;
+
+bool ParseBytes(std::string_view s, uint64_t& out) {
+  if (s.empty() || s.size() > 19) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  out = v;
+  return true;
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    size_t at = s.find(sep);
+    parts.push_back(s.substr(0, at));
+    if (at == std::string_view::npos) break;
+    s = s.substr(at + 1);
+  }
+  return parts;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Host components of `path` (absolute, lexical), "." dropped; false on "..".
+bool HostComponents(std::string_view path, std::vector<std::string_view>& out) {
+  out.clear();
+  for (std::string_view c : Split(path, '/')) {
+    if (c.empty() || c == ".") continue;
+    if (c == "..") return false;
+    out.push_back(c);
+  }
+  return true;
+}
+
+// The mapped drive whose root holds `path` most closely, with the number of
+// the path's components that the root takes up; -1 when none does.
+int DriveHolding(std::string_view path, size_t& root_depth) {
+  std::vector<std::string_view> pc, rc;
+  if (path.empty() || path[0] != '/' || !HostComponents(path, pc)) return -1;
+  int best = -1;
+  for (int i = 0; i < 26; ++i) {
+    if (!g_drives[i].mapped || !HostComponents(g_drives[i].root, rc)) continue;
+    if (rc.size() > pc.size() || (best >= 0 && rc.size() <= root_depth)) continue;
+    bool prefix = true;
+    for (size_t k = 0; k < rc.size() && prefix; ++k) prefix = rc[k] == pc[k];
+    if (prefix) {
+      best = i;
+      root_depth = rc.size();
+    }
+  }
+  return best;
+}
+
+// DOS components of the host `path` below the root of `drive` (depth given).
+std::optional<std::vector<std::string>> DosComponentsBelow(int drive, std::string_view path, size_t depth) {
+  std::vector<std::string_view> pc;
+  HostComponents(path, pc);
+  std::vector<std::string> out;
+  std::string dir = g_drives[drive].root;
+  for (size_t k = depth; k < pc.size(); ++k) {
+    int err = 0;
+    DirView* view = ViewOf(dir, err);
+    if (!view) return std::nullopt;
+    std::optional<Name11> n = view->DosNameOf(pc[k]);
+    if (!n) return std::nullopt;
+    out.push_back(From11(*n));
+    dir = JoinHost(dir, pc[k]);
+  }
+  return out;
+}
+
+}  // namespace
+
+Drive* GetDrive(int index) {
+  if (index < 0 || index >= 26 || !g_drives[index].mapped) return nullptr;
+  return &g_drives[index];
+}
+
+int CurrentDriveIndex() { return g_current; }
+void SetCurrentDriveIndex(int index) { g_current = index; }
+
+void CheckDriveReady(const Drive& drive) {
+  struct stat st;
+  if (host::StatQuiet(drive.root, st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw CriticalError{kNotReady};
+    host::DosError(HostOpKind::kRead);
+    throw CriticalError{kNotReady};
+  }
+  if (!S_ISDIR(st.st_mode)) throw CriticalError{kNotReady};
+}
+
+void CheckWritable(const Drive& drive) {
+  if (drive.read_only) throw CriticalError{kWriteProtect};
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string s = dir;
+  if (s.empty() || s.back() != '/') s += '/';
+  s += name;
+  return s;
+}
+
+bool EntryIsDirectory(const ViewEntry& e, const std::string& host) {
+  if (e.flags & kEntryDir) return true;
+  if (e.flags & kEntryNotDir) return false;
+  struct stat st;
+  if (host::Stat(host, st) != 0) {
+    host::DosError(HostOpKind::kRead);
+    return false;
+  }
+  return S_ISDIR(st.st_mode);
+}
+
+bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::string& error) {
+  for (std::string_view spec : Split(text, ',')) {
+    if (spec.empty()) continue;
+    auto bad = [&](const char* why) {
+      error = "bad drive spec '" + std::string(spec) + "': " + why;
+      return false;
+    };
+    if (spec.size() < 3 || spec[1] != '=') return bad("expected LETTER=PATH");
+    char letter = Upper(spec[0]);
+    if (letter < 'A' || letter > 'Z') return bad("drive letter must be A to Z");
+    std::vector<std::string_view> parts = Split(spec.substr(2), ':');
+    DriveSpec d;
+    d.letter = letter;
+    d.root = std::string(parts[0]);
+    if (d.root.empty()) return bad("empty path");
+    for (size_t i = 1; i < parts.size(); ++i) {
+      std::string_view opt = parts[i];
+      uint64_t v = 0;
+      if (opt == "ro") {
+        d.read_only = true;
+      } else if (opt.substr(0, 6) == "label=") {
+        std::string label(opt.substr(6));
+        if (label.empty() || label.size() > 11) return bad("label must be 1 to 11 characters");
+        for (char& c : label) {
+          c = Upper(c);
+          if (!IsDosNameChar(static_cast<unsigned char>(c)) && c != ' ') return bad("label holds a character DOS refuses");
+        }
+        d.label = label;
+      } else if (opt.substr(0, 5) == "size=" && ParseBytes(opt.substr(5), v)) {
+        d.size = v;
+      } else if (opt.substr(0, 5) == "free=" && ParseBytes(opt.substr(5), v)) {
+        d.free = v;
+      } else {
+        return bad("unknown option");
+      }
+    }
+    out.push_back(d);
+  }
+  return true;
+}
+
+bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd, std::string& error) {
+  g_drives = {};
+  std::vector<DriveSpec> all;
+  all.push_back(DriveSpec{'C', "/", false, "", std::nullopt, std::nullopt});
+  all.insert(all.end(), specs.begin(), specs.end());
+  for (size_t k = 0; k < all.size(); ++k) {
+    const DriveSpec& s = all[k];
+    bool replaced = false;  // a later spec for the letter wins; this one is never looked at
+    for (size_t j = k + 1; j < all.size(); ++j) replaced = replaced || all[j].letter == s.letter;
+    if (replaced) continue;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (::realpath(s.root.c_str(), resolved) == nullptr || host::StatQuiet(resolved, st) != 0 ||
+        !S_ISDIR(st.st_mode)) {
+      error = std::string("drive ") + s.letter + ": root directory " + s.root + " does not exist";
+      return false;
+    }
+    Drive& d = g_drives[s.letter - 'A'];
+    d = Drive{};
+    d.mapped = true;
+    d.root = resolved;
+    d.read_only = s.read_only;
+    d.label = s.label;
+    d.size = s.size;
+    d.free = s.free;
+  }
+  g_current = 2;
+  char resolved[PATH_MAX];
+  std::string cwd = ::realpath(host_cwd.c_str(), resolved) ? std::string(resolved) : host_cwd;
+  size_t depth = 0;
+  int drive = DriveHolding(cwd, depth);
+  if (drive < 0) return true;  // outside every drive: C:'s root
+  g_current = drive;
+  if (auto comps = DosComponentsBelow(drive, cwd, depth)) g_drives[drive].cwd = *comps;
+  return true;
+}
+
+bool DriveExists(char letter) {
+  char l = Upper(letter);
+  return l >= 'A' && l <= 'Z' && g_drives[l - 'A'].mapped;
+}
+
+int DriveCount() {
+  int n = 0;
+  for (int i = 0; i < 26; ++i) {
+    if (g_drives[i].mapped) n = i + 1;
+  }
+  return n;
+}
+
+int ResolveDosPath(std::string_view path, ResolvedPath& out) {
+  int drive = g_current;
+  if (path.size() >= 2 && path[1] == ':') {
+    char l = Upper(path[0]);
+    if (l < 'A' || l > 'Z') return 3;
+    drive = l - 'A';
+    path.remove_prefix(2);
+  }
+  const Drive* d = GetDrive(drive);
+  if (!d) return 15;
+  std::vector<std::string> comps;
+  bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  if (!absolute) comps = d->cwd;
+  if (absolute) path.remove_prefix(1);
+  std::string norm;
+  while (!path.empty()) {
+    size_t at = path.find_first_of("\\/");
+    std::string_view c = path.substr(0, at);
+    bool last = at == std::string_view::npos || at + 1 == path.size();
+    path = at == std::string_view::npos ? std::string_view() : path.substr(at + 1);
+    if (c.empty()) {
+      if (!last) return 3;
+      break;
+    }
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!comps.empty()) comps.pop_back();
+      continue;
+    }
+    if (!NormalizeDosComponent(c, norm)) return 3;
+    comps.push_back(norm);
+  }
+  out.drive = drive;
+  out.components = std::move(comps);
+  return 0;
+}
+
+std::string FormatDosPath(const ResolvedPath& path) {
+  std::string s;
+  s += static_cast<char>('A' + path.drive);
+  s += ":\\";
+  for (size_t i = 0; i < path.components.size(); ++i) {
+    if (i) s += '\\';
+    s += path.components[i];
+  }
+  return s;
+}
+
+int Locate(std::string_view dos_path, Located& out) {
+  int r = ResolveDosPath(dos_path, out.resolved);
+  if (r != 0) return r;
+  out.drive_index = out.resolved.drive;
+  out.drive = GetDrive(out.drive_index);
+  CheckDriveReady(*out.drive);
+  const std::vector<std::string>& comps = out.resolved.components;
+  std::string dir = out.drive->root;
+  out.at_root = comps.empty();
+  if (out.at_root) {
+    out.host = dir;
+    return 0;
+  }
+  for (size_t k = 0; k < comps.size(); ++k) {
+    int err = 0;
+    DirView* view = ViewOf(dir, err);
+    if (!view) return 3;
+    Name11 n = To11(comps[k]);
+    long i = view->Find(n);
+    bool present = i >= 0 && !(view->at(static_cast<size_t>(i)).flags & kEntryGone);
+    if (k + 1 == comps.size()) {
+      out.parent_host = dir;
+      out.parent = view;
+      out.name = n;
+      out.index = present ? i : -1;
+      if (present) out.host = JoinHost(dir, view->HostName(static_cast<size_t>(i)));
+      return 0;
+    }
+    if (!present) return 3;
+    std::string next = JoinHost(dir, view->HostName(static_cast<size_t>(i)));
+    if (!EntryIsDirectory(view->at(static_cast<size_t>(i)), next)) return 3;
+    dir = std::move(next);
+  }
+  return 3;
+}
+
+int DosToHostPath(std::string_view dos_path, std::string& host_path) {
+  Located loc;
+  int r = Locate(dos_path, loc);
+  if (r != 0) return r;
+  if (!loc.at_root && loc.index < 0) return 2;
+  host_path = loc.host;
+  return 0;
+}
+
+std::optional<std::string> HostToDosPath(std::string_view host_path) {
+  auto attempt = [](std::string_view p) -> std::optional<std::string> {
+    size_t depth = 0;
+    int drive = DriveHolding(p, depth);
+    if (drive < 0) return std::nullopt;
+    auto comps = DosComponentsBelow(drive, p, depth);
+    if (!comps) return std::nullopt;
+    ResolvedPath rp;
+    rp.drive = drive;
+    rp.components = *comps;
+    return FormatDosPath(rp);
+  };
+  if (auto s = attempt(host_path)) return s;
+  char resolved[PATH_MAX];
+  std::string p(host_path);
+  if (::realpath(p.c_str(), resolved) && p != resolved) return attempt(resolved);
+  return std::nullopt;
+}
+
+}  // namespace dos

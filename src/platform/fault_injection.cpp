@@ -1,0 +1,133 @@
+#include "platform/fault_injection.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dos {
+namespace {
+
+struct Fault {
+  HostCall kind;
+  long nth;        // 1-based call number counted from when the fault was set
+  bool onwards;    // "N+": every call from the nth on
+  int err;
+};
+
+std::vector<Fault> g_faults;
+std::array<long, static_cast<size_t>(HostCall::kCount)> g_counts{};
+
+constexpr const char* kKindNames[] = {"open",  "create", "read",  "write", "close",
+                                      "seek",  "unlink", "rename", "mkdir", "rmdir",
+                                      "stat",  "readdir", "chdir", "xattr", "statfs"};
+static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(HostCall::kCount));
+
+struct ErrnoName {
+  const char* name;
+  int value;
+};
+constexpr ErrnoName kErrnoNames[] = {
+    {"EROFS", EROFS},         {"ENOMEDIUM", ENOMEDIUM}, {"EMEDIUMTYPE", EMEDIUMTYPE},
+    {"EBADMSG", EBADMSG},     {"EUCLEAN", EUCLEAN},     {"EIO", EIO},
+    {"ESTALE", ESTALE},       {"ENOTCONN", ENOTCONN},   {"ETIMEDOUT", ETIMEDOUT},
+    {"ENOLINK", ENOLINK},     {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
+    {"ENOENT", ENOENT},       {"ENOTDIR", ENOTDIR},     {"EACCES", EACCES},
+    {"EPERM", EPERM},         {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
+    {"ENXIO", ENXIO},         {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
+    {"EPIPE", EPIPE},         {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
+    {"EINVAL", EINVAL},       {"EINTR", EINTR},
+};
+
+bool ParseNumber(std::string_view s, long& out) {
+  if (s.empty() || s.size() > 9) return false;
+  long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
+}
+
+bool ParseOne(std::string_view item, Fault& f) {
+  size_t a = item.find(':');
+  if (a == std::string_view::npos) return false;
+  size_t b = item.find(':', a + 1);
+  if (b == std::string_view::npos) return false;
+  std::string_view kind = item.substr(0, a), nth = item.substr(a + 1, b - a - 1),
+                   err = item.substr(b + 1);
+  bool found = false;
+  for (size_t i = 0; i < static_cast<size_t>(HostCall::kCount); ++i) {
+    if (kind == kKindNames[i]) {
+      f.kind = static_cast<HostCall>(i);
+      found = true;
+    }
+  }
+  if (!found) return false;
+  f.onwards = !nth.empty() && nth.back() == '+';
+  if (f.onwards) nth.remove_suffix(1);
+  if (!ParseNumber(nth, f.nth) || f.nth < 1) return false;
+  for (const ErrnoName& e : kErrnoNames) {
+    if (err == e.name) {
+      f.err = e.value;
+      return true;
+    }
+  }
+  long n = 0;
+  if (!ParseNumber(err, n) || n < 1) return false;
+  f.err = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+// The seam itself is always there, so unit tests can arm it in any build; only
+// reading FILEWARD_FAULTS depends on FILEWARD_FAULT_SEAM, so a release binary
+// never fails a call because of its environment. Unarmed, a call costs one test
+// of an empty vector.
+int InjectedFault(HostCall kind) {
+  if (g_faults.empty()) return 0;
+  long n = ++g_counts[static_cast<size_t>(kind)];
+  for (const Fault& f : g_faults) {
+    if (f.kind == kind && (n == f.nth || (f.onwards && n > f.nth))) return f.err;
+  }
+  return 0;
+}
+
+void SetFault(HostCall kind, int nth, int err) {
+  g_counts[static_cast<size_t>(kind)] = 0;
+  g_faults.push_back(Fault{kind, nth, false, err});
+}
+
+void ClearFaults() {
+  g_faults.clear();
+  g_counts.fill(0);
+}
+
+bool ParseFaults(std::string_view spec) {
+  std::vector<Fault> parsed;
+  while (!spec.empty()) {
+    size_t comma = spec.find(',');
+    std::string_view item = spec.substr(0, comma);
+    Fault f{};
+    if (!ParseOne(item, f)) return false;
+    parsed.push_back(f);
+    if (comma == std::string_view::npos) break;
+    spec = spec.substr(comma + 1);
+    if (spec.empty()) return false;  // a trailing comma names no fault
+  }
+  ClearFaults();
+  g_faults = std::move(parsed);
+  return true;
+}
+
+void LoadFaultsFromEnvironment() {
+#ifdef FILEWARD_FAULT_SEAM
+  if (const char* spec = std::getenv("FILEWARD_FAULTS")) ParseFaults(spec);
+#endif
+}
+
+}  // namespace dos

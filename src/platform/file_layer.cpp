@@ -1,0 +1,316 @@
+#include "platform/file_layer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/attribute_store.h"
+#include "platform/console.h"
+#include "platform/critical_error.h"
+#include "platform/drive_table.h"
+#include "platform/host_calls.h"
+#include "platform/printer.h"
+
+namespace dos {
+namespace {
+
+constexpr int kFirstFileHandle = 5;
+// DOS has no "disk full" error number of its own in the 2.x services; a short
+// write reports the later DOS number for it.
+constexpr int kDiskFull = 39;
+
+enum class Kind { kFree, kFile, kNul, kCon, kPrinter };
+
+struct Handle {
+  Kind kind = Kind::kFree;
+  int fd = -1;
+  PrinterSink printer;
+};
+
+std::vector<Handle> g_handles;
+int g_last_error = 0;
+
+int Fail(int dos_error) {
+  g_last_error = dos_error;
+  return -1;
+}
+
+enum class Device { kNone, kNul, kCon, kPrn, kOther };
+
+// The device a name stands for, in any directory and with any extension.
+Device DeviceOf(std::string_view name) {
+  size_t cut = name.find_last_of("\\/:");
+  std::string base(cut == std::string_view::npos ? name : name.substr(cut + 1));
+  base = base.substr(0, base.find('.'));
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (base == "NUL") return Device::kNul;
+  if (base == "CON") return Device::kCon;
+  if (base == "PRN" || base == "LPT1") return Device::kPrn;
+  if (IsDeviceName(base)) return Device::kOther;
+  return Device::kNone;
+}
+
+std::string_view DropColon(std::string_view name) {
+  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+  return name;
+}
+
+int NewHandle(const Handle& h) {
+  for (size_t i = kFirstFileHandle; i < g_handles.size(); ++i) {
+    if (g_handles[i].kind == Kind::kFree) {
+      g_handles[i] = h;
+      return static_cast<int>(i);
+    }
+  }
+  if (g_handles.size() < kFirstFileHandle) g_handles.resize(kFirstFileHandle);
+  g_handles.push_back(h);
+  return static_cast<int>(g_handles.size() - 1);
+}
+
+Handle* Get(int handle) {
+  if (handle < kFirstFileHandle || static_cast<size_t>(handle) >= g_handles.size()) return nullptr;
+  Handle& h = g_handles[handle];
+  return h.kind == Kind::kFree ? nullptr : &h;
+}
+
+int OpenDevice(Device d) {
+  Handle h;
+  switch (d) {
+    case Device::kNul: h.kind = Kind::kNul; break;
+    case Device::kCon: h.kind = Kind::kCon; break;
+    case Device::kPrn: {
+      int r = OpenPrinter(h.printer);
+      if (r != 0) return Fail(r);
+      h.kind = Kind::kPrinter;
+      break;
+    }
+    default:
+      return Fail(5);  // a device this host does not have
+  }
+  return NewHandle(h);
+}
+
+// The keyboard as a file: keys as the console gives them, up to and with the
+// first Enter.
+int ReadKeys(void* buf, unsigned count) {
+  unsigned n = 0;
+  auto* p = static_cast<uint8_t*>(buf);
+  while (n < count) {
+    p[n] = DirectConsoleInput();
+    if (p[n++] == '\r') break;
+  }
+  return static_cast<int>(n);
+}
+
+bool ReadOnlyFile(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+// Creates a new host entry for the DOS name in `loc` with `make` (which returns
+// -1 with errno on failure); its host name is the DOS name in the configured case,
+// or the other case when that host name is taken by an entry known under another
+// DOS name. Returns 0 and the host name made, or a DOS error.
+template <typename Make>
+int MakeNew(Located& loc, Make make, std::string& host_name) {
+  std::string dotted = From11(loc.name);
+  std::string first = HostNameForNew(dotted);
+  for (const std::string& candidate : {first, dotted}) {
+    if (make(JoinHost(loc.parent_host, candidate)) == 0) {
+      host_name = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return host::DosError(HostOpKind::kWrite);
+    loc.parent->Invalidate();
+  }
+  return 5;
+}
+
+}  // namespace
+
+int LastError() { return g_last_error; }
+
+bool IsOpen(int handle) { return handle >= 0 && (handle < kFirstFileHandle || Get(handle) != nullptr); }
+
+int FileOpen(std::string_view name, int mode) {
+  name = DropColon(name);
+  if (mode < kOpenRead || mode > kOpenReadWrite) return Fail(12);
+  if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
+  Located loc;
+  int r = Locate(name, loc);
+  if (r != 0) return Fail(r == 15 ? 3 : r);
+  if (loc.at_root) return Fail(5);
+  if (loc.index < 0) return Fail(2);
+  struct stat st;
+  if (host::Stat(loc.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+  if (S_ISDIR(st.st_mode)) return Fail(5);
+  if (mode != kOpenRead) {
+    CheckWritable(*loc.drive);
+    if (ReadOnlyFile(st)) return Fail(5);
+  }
+  int flags = mode == kOpenRead ? O_RDONLY : mode == kOpenWrite ? O_WRONLY : O_RDWR;
+  int fd = host::Open(loc.host, flags, 0, false);
+  if (fd < 0) return Fail(host::DosError(mode == kOpenRead ? HostOpKind::kRead : HostOpKind::kWrite));
+  Handle h;
+  h.kind = Kind::kFile;
+  h.fd = fd;
+  return NewHandle(h);
+}
+
+int FileCreate(std::string_view name) {
+  name = DropColon(name);
+  if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
+  Located loc;
+  int r = Locate(name, loc);
+  if (r != 0) return Fail(r == 15 ? 3 : r);
+  if (loc.at_root) return Fail(5);
+  int fd = -1;
+  if (loc.index >= 0) {
+    struct stat st;
+    if (host::Stat(loc.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+    if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
+    CheckWritable(*loc.drive);
+    fd = host::Open(loc.host, O_RDWR | O_TRUNC, 0, true);
+    if (fd < 0) return Fail(host::DosError(HostOpKind::kWrite));
+  } else {
+    CheckWritable(*loc.drive);
+    std::string host_name;
+    r = MakeNew(
+        loc,
+        [&](const std::string& path) {
+          fd = host::Open(path, O_RDWR | O_CREAT | O_EXCL, 0666, true);
+          return fd < 0 ? -1 : 0;
+        },
+        host_name);
+    if (r != 0) return Fail(r);
+    loc.parent->Bind(loc.name, host_name, false);
+  }
+  Handle h;
+  h.kind = Kind::kFile;
+  h.fd = fd;
+  return NewHandle(h);
+}
+
+int FileRead(int handle, void* buf, unsigned count) {
+  Handle* h = Get(handle);
+  if (!h) return handle == 0 ? ReadKeys(buf, count) : Fail(6);
+  switch (h->kind) {
+    case Kind::kNul:
+    case Kind::kPrinter:
+      return 0;
+    case Kind::kCon:
+      return ReadKeys(buf, count);
+    default: {
+      long n = host::Read(h->fd, buf, count);
+      if (n < 0) return Fail(host::DosError(HostOpKind::kRead));
+      return static_cast<int>(n);
+    }
+  }
+}
+
+int FileWrite(int handle, const void* buf, unsigned count) {
+  Handle* h = Get(handle);
+  if (!h) {
+    if (handle == 1 || handle == 2) {
+      DirectConsoleWrite(std::string_view(static_cast<const char*>(buf), count));
+      return static_cast<int>(count);
+    }
+    return Fail(6);
+  }
+  switch (h->kind) {
+    case Kind::kNul:
+      return static_cast<int>(count);
+    case Kind::kCon:
+      DirectConsoleWrite(std::string_view(static_cast<const char*>(buf), count));
+      return static_cast<int>(count);
+    case Kind::kPrinter:
+      return WritePrinter(h->printer, buf, count);
+    default:
+      break;
+  }
+  const char* p = static_cast<const char*>(buf);
+  unsigned done = 0;
+  while (done < count) {
+    long n = host::Write(h->fd, p + done, count - done);
+    if (n < 0) {
+      int r = host::DosError(HostOpKind::kWrite);
+      return Fail(r == 0 ? kDiskFull : r);
+    }
+    if (n == 0) return Fail(kDiskFull);
+    done += static_cast<unsigned>(n);
+  }
+  return static_cast<int>(count);
+}
+
+int FileClose(int handle) {
+  if (handle >= 0 && handle < kFirstFileHandle) return 0;
+  Handle* h = Get(handle);
+  if (!h) return Fail(6);
+  Handle closing = *h;
+  *h = Handle{};  // the handle is free whatever the close says
+  if (closing.kind == Kind::kPrinter) {
+    ClosePrinter(closing.printer);
+  } else if (closing.kind == Kind::kFile && host::Close(closing.fd) != 0) {
+    return Fail(host::DosError(HostOpKind::kWrite));
+  }
+  return 0;
+}
+
+int64_t FileSeek(int handle, int64_t offset, int origin) {
+  Handle* h = Get(handle);
+  if (!h) return Fail(6);
+  if (origin < kSeekSet || origin > kSeekEnd) return Fail(1);
+  if (h->kind != Kind::kFile) return 0;
+  int whence = origin == kSeekSet ? SEEK_SET : origin == kSeekCur ? SEEK_CUR : SEEK_END;
+  int64_t pos = host::Seek(h->fd, offset, whence);
+  if (pos < 0) return Fail(host::DosError(HostOpKind::kOther));
+  return pos;
+}
+
+int FileDelete(std::string_view name) {
+  name = DropColon(name);
+  if (DeviceOf(name) != Device::kNone) return Fail(5);
+  Located loc;
+  int r = Locate(name, loc);
+  if (r != 0) return Fail(r == 15 ? 3 : r);
+  if (loc.at_root) return Fail(5);
+  if (loc.index < 0) return Fail(2);
+  struct stat st;
+  if (host::Stat(loc.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+  if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
+  CheckWritable(*loc.drive);
+  if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
+  loc.parent->MarkGone(loc.name);
+  ForgetAttributeBits(loc.host);
+  return 0;
+}
+
+int FileRename(std::string_view from, std::string_view to) {
+  from = DropColon(from);
+  to = DropColon(to);
+  if (DeviceOf(from) != Device::kNone || DeviceOf(to) != Device::kNone) return Fail(5);
+  Located src, dst;
+  int r = Locate(from, src);
+  if (r != 0) return Fail(r == 15 ? 3 : r);
+  if (src.at_root) return Fail(5);
+  if (src.index < 0) return Fail(2);
+  r = Locate(to, dst);
+  if (r != 0) return Fail(r == 15 ? 3 : r);
+  if (dst.drive_index != src.drive_index) return Fail(17);
+  if (dst.at_root || dst.index >= 0) return Fail(5);
+  struct stat st;
+  if (host::Stat(src.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+  bool is_dir = S_ISDIR(st.st_mode);
+  CheckWritable(*src.drive);
+  std::string host_name;
+  r = MakeNew(dst, [&](const std::string& path) { return host::RenameNoReplace(src.host, path); }, host_name);
+  if (r != 0) return Fail(r);
+  src.parent->MarkGone(src.name);
+  dst.parent->Bind(dst.name, host_name, is_dir);
+  MoveAttributeBits(src.host, JoinHost(dst.parent_host, host_name));
+  return 0;
+}
+
+}  // namespace dos

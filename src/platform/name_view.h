@@ -1,0 +1,149 @@
+#pragma once
+// The 8.3 name view of host directories. Each host directory the layer looks at
+// gets a DirView: every host entry with its one DOS name, sorted by the 11-byte
+// form of that name, so finds walk it in order and lookups are a binary search.
+//
+// Names: a host name that is a legal 8.3 name once upper-cased keeps it, unless an
+// entry of the directory holds that DOS name already (host names in byte order
+// decide among new entries); every other name, and host names whose base is a
+// device name, gets an alias BASE~N.EXT, aliases taken in byte order of the host
+// names with the smallest free N.
+//
+// Stability: a DOS name, once given to a host name, stays bound to it for the
+// run. When the host entry goes away the binding stays as a tombstone: the name
+// then names nothing (lookups find it "gone") and no other host entry gets it.
+// An entry that comes back under the same host name gets its old DOS name back.
+// Only the layer itself rebinds a name, when it creates or renames an entry
+// under that name.
+//
+// Memory: one 16-byte record per entry, plus the host name in one arena only
+// when it is not simply the DOS name in lower or upper case; a 100,000-entry
+// directory costs about 3 MB. Both grow by realloc, which large blocks do in
+// place, so reading a directory needs no second copy. Views live for the run.
+// Freshness: a view is re-read when the directory's identity or modification
+// time changed, or when it was read so soon after a change that a later change
+// could carry the same time stamp. The layer's own creates, renames and deletes
+// update the view in place and take the new time stamp, so copying into a huge
+// directory does not re-read it after every file; a change by another program
+// in the same clock tick as one of ours shows at the next change.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_name.h"
+
+namespace dos {
+
+struct ViewEntry {
+  Name11 dos;            // the DOS name, 11-byte form
+  uint8_t flags = 0;     // kEntry* bits
+  uint32_t host_off = 0; // host name: NUL-terminated, in the view's arena
+};
+static_assert(sizeof(ViewEntry) == 16);
+
+enum : uint8_t {
+  kEntryDir = 0x01,        // the host says it is a directory
+  kEntryNotDir = 0x02,     // the host says it is not (neither bit: ask stat)
+  kEntryGone = 0x04,       // tombstone: the name stays reserved, names nothing
+  kEntryHostLower = 0x08,  // host name = DOS name in lower case, not in the arena
+  kEntryHostUpper = 0x10,  // host name = DOS name as it is, not in the arena
+  kEntryNeedAlias = 0x20,  // used while building
+  kEntryAssigned = 0x40,   // used while building
+  kEntryScratch = 0x80,    // used while building
+};
+
+/// A growable array of trivially copyable records that grows with realloc(3),
+/// so large arrays grow in place instead of being copied.
+template <typename T>
+class PodArray {
+ public:
+  PodArray() = default;
+  PodArray(PodArray&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) { o.data_ = nullptr; o.size_ = o.cap_ = 0; }
+  PodArray& operator=(PodArray&& o) noexcept;
+  PodArray(const PodArray&) = delete;
+  PodArray& operator=(const PodArray&) = delete;
+  ~PodArray();
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  void push_back(const T& v) { Reserve(size_ + 1); data_[size_++] = v; }
+  void append(const T* p, size_t n);
+  void insert_at(size_t i, const T& v);
+  void clear() { size_ = 0; }
+  void Reserve(size_t n);
+  void ShrinkToFit();
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0, cap_ = 0;
+};
+
+class DirView {
+ public:
+  explicit DirView(std::string host_dir) : path_(std::move(host_dir)) {}
+
+  /// Brings the view up to date with the host. Returns 0, or the DOS error
+  /// number when the directory cannot be listed (3 when it is gone). Throws
+  /// CriticalError for the critical host errors.
+  int Refresh();
+
+  const std::string& path() const { return path_; }
+  size_t size() const { return entries_.size(); }
+  const ViewEntry& at(size_t i) const { return entries_[i]; }
+  /// The host name of entry `i`.
+  std::string HostName(size_t i) const;
+  /// Changes whenever entries move (a re-read or a binding by the layer).
+  uint64_t generation() const { return generation_; }
+
+  /// Index of the entry with this DOS name (tombstones included), or -1.
+  long Find(const Name11& dos) const;
+  /// Index of the first entry whose DOS name is not below `dos`.
+  size_t LowerBound(const Name11& dos) const;
+  /// The DOS name of a live host entry, or nullopt.
+  std::optional<Name11> DosNameOf(std::string_view host_name) const;
+
+  /// Binds `dos` to `host_name` after the layer created or renamed an entry.
+  void Bind(const Name11& dos, std::string_view host_name, bool is_dir);
+  /// Marks the entry named `dos` gone after the layer removed it.
+  void MarkGone(const Name11& dos);
+  /// Makes the next Refresh re-read the directory (the host showed us an entry
+  /// the view did not know).
+  void Invalidate() { trusted_ = false; }
+
+ private:
+  void Rebuild();
+  void NoteOwnChange();
+
+  std::string path_;
+  PodArray<char> arena_;
+  PodArray<ViewEntry> entries_;
+  bool listed_ = false;
+  bool trusted_ = false;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  struct timespec mtime_ {};
+  uint64_t generation_ = 0;
+};
+
+/// The view of the host directory `host_dir`, refreshed. nullptr with `dos_err`
+/// set when the directory cannot be listed.
+DirView* ViewOf(const std::string& host_dir, int& dos_err);
+
+/// FILEWARD_CASE=upper: new host names keep the DOS name's upper case.
+void SetNewNamesUpperCase(bool upper);
+
+/// The host name for a new entry called `dos_name` ("REPORT.TQT" -> "report.tqt").
+std::string HostNameForNew(std::string_view dos_name);
+
+}  // namespace dos

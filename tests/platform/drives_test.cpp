@@ -1,0 +1,173 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+
+#include "fs_fixture.h"
+#include "platform/critical_error.h"
+#include "platform/directories.h"
+#include "platform/file_layer.h"
+
+namespace {
+
+using fw_test::ScratchDrive;
+
+TEST(DriveSpecs, ParseOptionsAndRefuseBadSpecs) {
+  std::vector<dos::DriveSpec> specs;
+  std::string error;
+  ASSERT_TRUE(dos::ParseDriveSpecs("a=/media/floppy:ro,D=/srv/data:label=work:size=1000:free=10", specs, error));
+  ASSERT_EQ(specs.size(), 2u);
+  EXPECT_EQ(specs[0].letter, 'A');
+  EXPECT_EQ(specs[0].root, "/media/floppy");
+  EXPECT_TRUE(specs[0].read_only);
+  EXPECT_EQ(specs[1].label, "WORK");
+  EXPECT_EQ(specs[1].size, 1000u);
+  EXPECT_EQ(specs[1].free, 10u);
+  for (const char* bad : {"D", "1=/x", "D=", "D=/x:rw", "D=/x:size=ten", "D=/x:label=a|b", "D=/x:label=TWELVECHARSX"}) {
+    specs.clear();
+    EXPECT_FALSE(dos::ParseDriveSpecs(bad, specs, error)) << bad;
+    EXPECT_NE(error.find(bad), std::string::npos) << error;
+  }
+}
+
+TEST(DriveSpecs, MissingRootFailsStartUp) {
+  std::vector<dos::DriveSpec> specs;
+  std::string error;
+  ASSERT_TRUE(dos::ParseDriveSpecs("E=/no/such/dir/here", specs, error));
+  EXPECT_FALSE(dos::InitDrives(specs, "/", error));
+  EXPECT_NE(error.find("/no/such/dir/here"), std::string::npos);
+}
+
+TEST(DriveStart, DefaultCIsTheHostRootAndStartsInTheProcessDirectory) {
+  char tmpl[] = "/tmp/fw-start-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string sub = std::string(tmpl) + "/Work Dir";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  std::string error;
+  ASSERT_TRUE(dos::InitDrives({}, sub, error)) << error;
+  EXPECT_EQ(dos::GetCurrentDisk(), 2);
+  std::string cwd;
+  ASSERT_EQ(dos::GetCurrentDirectory(0, cwd), 0);
+  std::string leaf = std::string(tmpl).substr(5);  // fw-start-XXXXXX
+  for (char& c : leaf) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // fw-start-XXXXXX is not 8.3, so it shows by its alias.
+  EXPECT_EQ(cwd.substr(0, 4), "TMP\\");
+  EXPECT_EQ(cwd.substr(cwd.size() - 9), "\\WORKDI~1");
+  EXPECT_EQ(dos::HostToDosPath(sub), "C:\\" + cwd);
+  EXPECT_EQ(dos::HostToDosPath("/usr/bin"), std::optional<std::string>("C:\\USR\\BIN"));
+  std::filesystem::remove_all(tmpl);
+}
+
+class Drives : public ScratchDrive {};
+
+TEST_F(Drives, ResolveInDosTerms) {
+  MakeDir("sub");
+  MakeDir("sub/deeper");
+  ASSERT_EQ(dos::ChangeDirectory("D:\\SUB\\DEEPER"), 0);
+  struct Case {
+    const char* path;
+    int result;
+    const char* resolved;
+  } cases[] = {
+      {"D:\\..\\..", 0, "D:\\"},
+      {"D:..", 0, "D:\\SUB"},
+      {"d:x.txt", 0, "D:\\SUB\\DEEPER\\X.TXT"},
+      {"D:/sub/./deeper/../a.b", 0, "D:\\SUB\\A.B"},
+      {"\\SUB\\", 0, "D:\\SUB"},
+      {"D:\\LongFileName.Text", 0, "D:\\LONGFILE.TEX"},
+      {"C:\\", 0, "C:\\"},
+      {"Q:\\X", 15, nullptr},
+      {"D:\\A|B", 3, nullptr},
+      {"D:\\A B", 3, nullptr},
+      {"D:\\SUB\\\\X", 3, nullptr},
+      {"D:\\A.B.C", 3, nullptr},
+      {"1:\\X", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    dos::ResolvedPath rp;
+    EXPECT_EQ(dos::ResolveDosPath(c.path, rp), c.result) << c.path;
+    if (c.result == 0) {
+      EXPECT_EQ(dos::FormatDosPath(rp), c.resolved) << c.path;
+    }
+  }
+  std::string long_component = "D:\\" + std::string(300, 'A');
+  dos::ResolvedPath rp;
+  EXPECT_EQ(dos::ResolveDosPath(long_component, rp), 3);
+}
+
+TEST_F(Drives, DosPathsBecomeHostPathsThroughTheNameView) {
+  MakeDir("Sub Dir");
+  Touch("Sub Dir/notes.txt");
+  std::string host;
+  EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\NOTES.TXT", host), 0);
+  EXPECT_EQ(host, Host("Sub Dir/notes.txt"));
+  EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\MISSING.TXT", host), 2);
+  EXPECT_EQ(dos::DosToHostPath("D:\\NOWHERE\\NOTES.TXT", host), 3);
+  EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\NOTES.TXT\\X", host), 3);  // a file on the way
+  EXPECT_EQ(dos::DosToHostPath("Q:\\X", host), 15);
+  // '..' never climbs above the drive root onto the host.
+  EXPECT_EQ(dos::DosToHostPath("D:\\..\\..\\SUBDIR~1\\NOTES.TXT", host), 0);
+  EXPECT_EQ(host, Host("Sub Dir/notes.txt"));
+}
+
+TEST_F(Drives, HostPathsShowThroughTheDriveWhoseRootHoldsThemMostClosely) {
+  MakeDir("Sub Dir");
+  EXPECT_EQ(dos::HostToDosPath(Host("Sub Dir")), std::optional<std::string>("D:\\SUBDIR~1"));
+  EXPECT_EQ(dos::HostToDosPath(root_), std::optional<std::string>("D:\\"));
+  EXPECT_EQ(dos::HostToDosPath(Host("missing")), std::nullopt);
+  EXPECT_EQ(dos::HostToDosPath("relative/path"), std::nullopt);
+}
+
+TEST_F(Drives, EachDriveKeepsItsOwnCurrentDirectory) {
+  char tmpl[] = "/tmp/fw-other-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  ASSERT_EQ(::mkdir((std::string(tmpl) + "/b").c_str(), 0755), 0);
+  MakeDir("d");
+  std::vector<dos::DriveSpec> specs;
+  std::string error;
+  ASSERT_TRUE(dos::ParseDriveSpecs(std::string("B=") + tmpl, specs, error));
+  MapDrives(specs);
+  EXPECT_EQ(dos::ChangeDirectory("B:B"), 0);
+  EXPECT_EQ(dos::ChangeDirectory("D"), 0);
+  EXPECT_EQ(dos::GetCurrentDisk(), 3);  // change directory never changes the drive
+  std::string b, d;
+  EXPECT_EQ(dos::GetCurrentDirectory(2, b), 0);
+  EXPECT_EQ(dos::GetCurrentDirectory(0, d), 0);
+  EXPECT_EQ(b, "B");
+  EXPECT_EQ(d, "D");
+  EXPECT_EQ(dos::GetCurrentDirectory(17, d), 15);
+  EXPECT_EQ(dos::ChangeDirectory("Q:\\"), 3);
+  EXPECT_EQ(dos::SelectDisk(16), 4);  // ignored: Q is not mapped; D is the highest
+  EXPECT_EQ(dos::GetCurrentDisk(), 3);
+  EXPECT_EQ(dos::SelectDisk(1), 4);
+  EXPECT_EQ(dos::GetCurrentDisk(), 1);
+  std::filesystem::remove_all(tmpl);
+}
+
+TEST_F(Drives, AVanishedRootAnswersEveryOperationWithNotReady) {
+  char tmpl[] = "/tmp/fw-gone-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::vector<dos::DriveSpec> specs;
+  std::string error;
+  ASSERT_TRUE(dos::ParseDriveSpecs(std::string("G=") + tmpl, specs, error));
+  MapDrives(specs);
+  ASSERT_EQ(::rmdir(tmpl), 0);
+  auto code_of = [](auto op) -> int {
+    try {
+      op();
+    } catch (const dos::CriticalError& e) {
+      return e.code;
+    }
+    return -1;
+  };
+  dos::FindState fs;
+  std::string host;
+  EXPECT_EQ(code_of([&] { dos::FindFirst("G:\\*.*", 0x3F, fs); }), dos::kNotReady);
+  EXPECT_EQ(code_of([&] { dos::FileOpen("G:\\X.TXT", dos::kOpenRead); }), dos::kNotReady);
+  EXPECT_EQ(code_of([&] { dos::FileCreate("G:\\X.TXT"); }), dos::kNotReady);
+  EXPECT_EQ(code_of([&] { dos::MakeDirectory("G:\\X"); }), dos::kNotReady);
+  EXPECT_EQ(code_of([&] { dos::ChangeDirectory("G:\\"); }), dos::kNotReady);
+  EXPECT_EQ(code_of([&] { dos::GetDiskFreeSpace(7); }), dos::kNotReady);
+  EXPECT_EQ(code_of([&] { dos::DosToHostPath("G:\\X", host); }), dos::kNotReady);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The environment block the program reads, built in a child process each time
+// because the block is made once per run.
+
+#include "platform/environment.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Environment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/fwenvXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(tmpl, real), nullptr);
+    root_ = real;
+    fs::create_directories(root_ + "/bin");
+    fs::create_directories(root_ + "/usr/bin");
+    std::ofstream(root_ + "/bin/sh") << "#!/bin/sh\n";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // The block's strings, with C: mapped to the temporary root only (so "/usr"
+  // of the host lies on no drive), built with the given variables set.
+  std::vector<std::string> Block(const std::vector<std::pair<std::string, std::string>>& vars) {
+    int p[2];
+    EXPECT_EQ(pipe(p), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(p[0]);
+      unsetenv("COMSPEC");
+      for (auto& [k, v] : vars) setenv(k.c_str(), v.c_str(), 1);
+      dos::DriveSpec c;
+      c.letter = 'C';
+      c.root = root_;
+      std::string error;
+      if (!dos::InitDrives({c}, root_, error)) _exit(2);
+      const std::string& block = dos::EnvironmentBlock();
+      ssize_t ignored = write(p[1], block.data(), block.size());
+      (void)ignored;
+      _exit(0);
+    }
+    close(p[1]);
+    std::string block;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(p[0], buf, sizeof buf)) > 0) block.append(buf, n);
+    close(p[0]);
+    int status;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(block.size(), 2u);
+    EXPECT_EQ(block.substr(block.size() - 2), std::string(2, '\0')) << "ends in two NULs";
+    std::vector<std::string> strings;
+    size_t start = 0;
+    while (start < block.size() && block[start] != '\0') {
+      size_t end = block.find('\0', start);
+      strings.push_back(block.substr(start, end - start));
+      start = end + 1;
+    }
+    return strings;
+  }
+
+  static std::string Find(const std::vector<std::string>& block, const std::string& name) {
+    for (const std::string& s : block) {
+      if (s.rfind(name + "=", 0) == 0) return s;
+    }
+    return "(absent)";
+  }
+
+  std::string root_;
+};
+
+TEST_F(Environment, PathAndComspecInDosForm) {
+  auto block = Block({{"PATH", root_ + "/bin:/usr/lib/nowhere:relative::" + root_ + "/usr/bin/"},
+                      {"COMSPEC", root_ + "/bin/sh"},
+                      {"FW_OTHER", "/usr/bin:/bin"}});
+  EXPECT_EQ(Find(block, "PATH"), "PATH=C:\\BIN;C:\\USR\\BIN");
+  EXPECT_EQ(Find(block, "COMSPEC"), "COMSPEC=C:\\BIN\\SH");
+  EXPECT_EQ(Find(block, "FW_OTHER"), "FW_OTHER=/usr/bin:/bin") << "other variables unchanged";
+}
+
+TEST_F(Environment, WhatMapsNowhereIsLeftOut) {
+  auto block = Block({{"PATH", "/usr/lib/nowhere:/proc"}, {"COMSPEC", "/bin/sh"}});
+  EXPECT_EQ(Find(block, "PATH"), "PATH=");
+  // Kept in host form, "/bin/sh" would read as C:\BIN\SH, a different file.
+  EXPECT_EQ(Find(block, "COMSPEC"), "(absent)");
+}
+
+}  // namespace

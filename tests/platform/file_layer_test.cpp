@@ -1,0 +1,274 @@
+#include "platform/file_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <functional>
+
+#include "fs_fixture.h"
+#include "platform/attributes.h"
+#include "platform/critical_error.h"
+#include "platform/name_view.h"
+#include "platform/printer.h"
+
+namespace {
+
+using fw_test::ScratchDrive;
+
+class FileLayer : public ScratchDrive {
+ protected:
+  void TearDown() override {
+    dos::SetNewNamesUpperCase(false);
+    dos::SetPrinterTarget(std::nullopt);
+    ScratchDrive::TearDown();
+  }
+  int WriteAll(int h, const std::string& s) { return dos::FileWrite(h, s.data(), static_cast<unsigned>(s.size())); }
+};
+
+int CriticalCodeOf(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const dos::CriticalError& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST_F(FileLayer, CreateWriteReadSeekAndHandles) {
+  int h = dos::FileCreate("D:\\REPORT.TQT");
+  ASSERT_GE(h, 5);
+  EXPECT_TRUE(dos::IsOpen(h));
+  EXPECT_EQ(WriteAll(h, "hello world"), 11);
+  EXPECT_EQ(dos::FileSeek(h, 6, dos::kSeekSet), 6);
+  char buf[16] = {};
+  EXPECT_EQ(dos::FileRead(h, buf, sizeof buf), 5);
+  EXPECT_STREQ(buf, "world");
+  EXPECT_EQ(dos::FileRead(h, buf, sizeof buf), 0);
+  EXPECT_EQ(dos::FileSeek(h, 0, dos::kSeekEnd), 11);
+  int h2 = dos::FileOpen("d:report.tqt", dos::kOpenRead);
+  EXPECT_GE(h2, 5);
+  EXPECT_NE(h2, h);
+  EXPECT_EQ(dos::FileClose(h), 0);
+  EXPECT_EQ(dos::FileClose(h2), 0);
+  EXPECT_EQ(dos::FileClose(h2), -1);
+  EXPECT_EQ(dos::LastError(), 6);
+  EXPECT_FALSE(dos::IsOpen(h2));
+  EXPECT_EQ(Read("report.tqt"), "hello world");  // new names are lower case on the host
+  EXPECT_EQ(HostEntries(), (std::set<std::string>{"report.tqt"}));
+  // The standard handles: closing them does nothing.
+  for (int std_handle = 0; std_handle < 5; ++std_handle) EXPECT_EQ(dos::FileClose(std_handle), 0);
+  // Create truncates an existing file; a too-long name is cut to 8.3.
+  h = dos::FileCreate("D:\\REPORT.TQT");
+  ASSERT_GE(h, 5);
+  dos::FileClose(h);
+  EXPECT_EQ(Read("report.tqt"), "");
+  h = dos::FileCreate("D:\\LONGFILENAME.TEXT");
+  ASSERT_GE(h, 5);
+  dos::FileClose(h);
+  EXPECT_TRUE(Exists("longfile.tex"));
+}
+
+TEST_F(FileLayer, UpperCaseNamesWhenAsked) {
+  dos::SetNewNamesUpperCase(true);
+  int h = dos::FileCreate("D:\\Report.Tqt");
+  ASSERT_GE(h, 5);
+  dos::FileClose(h);
+  ASSERT_EQ(dos::MakeDirectory("D:\\newdir"), 0);
+  EXPECT_EQ(HostEntries(), (std::set<std::string>{"REPORT.TQT", "NEWDIR"}));
+}
+
+TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
+  Touch("locked.txt", "keep");
+  ::chmod(Host("locked.txt").c_str(), 0444);
+  MakeDir("dir");
+  ASSERT_EQ(::mkfifo(Host("fifo").c_str(), 0644), 0);
+  struct Case {
+    const char* what;
+    std::function<int()> op;
+    int error;
+  } cases[] = {
+      {"open missing", [] { return dos::FileOpen("D:\\NONE.TXT", dos::kOpenRead); }, 2},
+      {"open in missing dir", [] { return dos::FileOpen("D:\\NODIR\\X.TXT", dos::kOpenRead); }, 3},
+      {"open a directory", [] { return dos::FileOpen("D:\\DIR", dos::kOpenRead); }, 5},
+      {"open read-only for writing", [] { return dos::FileOpen("D:\\LOCKED.TXT", dos::kOpenReadWrite); }, 5},
+      {"create over read-only", [] { return dos::FileCreate("D:\\LOCKED.TXT"); }, 5},
+      {"create a directory's name", [] { return dos::FileCreate("D:\\DIR"); }, 5},
+      {"create in missing dir", [] { return dos::FileCreate("D:\\NODIR\\X.TXT"); }, 3},
+      {"create with a refused character", [] { return dos::FileCreate("D:\\A+B.TXT"); }, 3},
+      {"create on an unmapped drive", [] { return dos::FileCreate("Q:\\X.TXT"); }, 3},
+      {"create AUX", [] { return dos::FileCreate("D:\\AUX"); }, 5},
+      {"delete read-only", [] { return dos::FileDelete("D:\\LOCKED.TXT"); }, 5},
+      {"delete missing", [] { return dos::FileDelete("D:\\NONE.TXT"); }, 2},
+      {"delete a directory", [] { return dos::FileDelete("D:\\DIR"); }, 5},
+      {"rename onto existing", [] { return dos::FileRename("D:\\LOCKED.TXT", "D:\\DIR"); }, 5},
+      {"rename across drives", [] { return dos::FileRename("D:\\LOCKED.TXT", "C:\\TMP\\X"); }, 17},
+      {"rename missing", [] { return dos::FileRename("D:\\NONE.TXT", "D:\\X"); }, 2},
+      {"open a FIFO (it would block)", [] { return dos::FileOpen("D:\\FIFO", dos::kOpenRead); }, 5},
+      {"create over a FIFO", [] { return dos::FileCreate("D:\\FIFO"); }, 5},
+      {"read a bad handle", [] { char c; return dos::FileRead(99, &c, 1); }, 6},
+      {"write a bad handle", [] { return dos::FileWrite(99, "x", 1); }, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.op(), -1) << c.what;
+    EXPECT_EQ(dos::LastError(), c.error) << c.what;
+  }
+  // Nothing was touched.
+  EXPECT_EQ(HostEntries(), (std::set<std::string>{"locked.txt", "dir", "fifo"}));
+  EXPECT_EQ(Read("locked.txt"), "keep");
+}
+
+TEST_F(FileLayer, RenameAndDeleteFollowTheDosNames) {
+  Touch("my long name.txt", "data");
+  ASSERT_EQ(dos::FileRename("D:\\MYLONG~1.TXT", "D:\\SHORT.TXT"), 0);
+  EXPECT_EQ(Read("short.txt"), "data");
+  EXPECT_FALSE(Exists("my long name.txt"));
+  // The old alias names nothing now.
+  EXPECT_EQ(dos::FileOpen("D:\\MYLONG~1.TXT", dos::kOpenRead), -1);
+  EXPECT_EQ(dos::LastError(), 2);
+  MakeDir("sub");
+  ASSERT_EQ(dos::FileRename("D:\\SHORT.TXT", "D:\\SUB\\MOVED.TXT"), 0);
+  EXPECT_EQ(Read("sub/moved.txt"), "data");
+  ASSERT_EQ(dos::FileDelete("D:\\SUB\\MOVED.TXT"), 0);
+  EXPECT_FALSE(Exists("sub/moved.txt"));
+}
+
+TEST_F(FileLayer, CreatingANameWhoseLowerCaseHostNameIsTakenLeavesThatFileAlone) {
+  Touch("README.TXT", "upper");
+  Touch("readme.txt", "lower");  // shows as README~1.TXT
+  ASSERT_EQ(List("D:\\README*.*"), (std::vector<std::string>{"README.TXT", "README~1.TXT"}));
+  ASSERT_EQ(dos::FileDelete("D:\\README.TXT"), 0);
+  int h = dos::FileCreate("D:\\README.TXT");
+  ASSERT_GE(h, 5);
+  EXPECT_EQ(WriteAll(h, "new"), 3);
+  dos::FileClose(h);
+  EXPECT_EQ(Read("readme.txt"), "lower");
+  EXPECT_EQ(Read("README.TXT"), "new");
+}
+
+TEST_F(FileLayer, ARecreatedHostNameKeepsTheNameItWasCreatedUnder) {
+  Touch("README.TXT");
+  Touch("readme.txt");  // README~1.TXT
+  ASSERT_EQ(List("D:\\README*.*").size(), 2u);
+  ASSERT_EQ(dos::FileDelete("D:\\README~1.TXT"), 0);
+  ASSERT_EQ(dos::FileDelete("D:\\README.TXT"), 0);
+  int h = dos::FileCreate("D:\\README.TXT");  // host readme.txt again
+  ASSERT_GE(h, 5);
+  dos::FileClose(h);
+  usleep(60000);
+  Touch("other.txt");  // a change behind our back: the directory is read again
+  EXPECT_EQ(List("D:\\*.*"), (std::vector<std::string>{"OTHER.TXT", "README.TXT"}));
+  std::string host;
+  EXPECT_EQ(dos::DosToHostPath("D:\\README.TXT", host), 0);
+  EXPECT_EQ(host, Host("readme.txt"));
+}
+
+TEST_F(FileLayer, DevicesInAnyDirectory) {
+  int nul = dos::FileOpen("D:\\ANY\\DIR\\NUL", dos::kOpenReadWrite);
+  ASSERT_GE(nul, 5);
+  EXPECT_EQ(dos::FileWrite(nul, "abc", 3), 3);
+  char c;
+  EXPECT_EQ(dos::FileRead(nul, &c, 1), 0);
+  EXPECT_EQ(dos::FileClose(nul), 0);
+  nul = dos::FileCreate("nul.txt:");
+  ASSERT_GE(nul, 5);
+  dos::FileClose(nul);
+  EXPECT_TRUE(HostEntries().empty());
+
+  dos::SetPrinterTarget(Host("printer.out"));
+  for (int i = 0; i < 2; ++i) {
+    int prn = dos::FileOpen("PRN:", dos::kOpenWrite);
+    ASSERT_GE(prn, 5);
+    EXPECT_EQ(dos::FileWrite(prn, "line\r\n", 6), 6);
+    EXPECT_EQ(dos::FileClose(prn), 0);
+  }
+  EXPECT_EQ(Read("printer.out"), "line\r\nline\r\n");  // appended to
+
+  dos::SetPrinterTarget("|cat > " + Host("piped.out"));
+  int prn = dos::FileOpen("prn", dos::kOpenWrite);
+  ASSERT_GE(prn, 5);
+  EXPECT_EQ(dos::FileWrite(prn, "to the pipe", 11), 11);
+  EXPECT_EQ(dos::FileClose(prn), 0);
+  EXPECT_EQ(Read("piped.out"), "to the pipe");
+
+  // A print command that went away: the printer is not ready.
+  dos::SetPrinterTarget("|exit 0");
+  prn = dos::FileOpen("PRN", dos::kOpenWrite);
+  ASSERT_GE(prn, 5);
+  usleep(100000);
+  std::string big(1 << 16, 'x');
+  EXPECT_EQ(CriticalCodeOf([&] { WriteAll(prn, big); }), dos::kNotReady);
+  dos::FileClose(prn);
+}
+
+TEST_F(FileLayer, PrinterWriteErrorsMapToDeviceCodes) {
+  dos::SetPrinterTarget(Host("printer.out"));
+  struct Case {
+    const char* fault;
+    int code;
+  } cases[] = {{"write:1:EIO", dos::kNotReady}, {"write:1:ENXIO", dos::kNotReady}, {"write:1:ENODEV", dos::kNotReady},
+               {"write:1:EBUSY", dos::kNotReady}, {"write:1:ENOSPC", dos::kOutOfPaper}};
+  for (const Case& c : cases) {
+    int prn = dos::FileOpen("PRN", dos::kOpenWrite);
+    ASSERT_GE(prn, 5);
+    ASSERT_TRUE(dos::ParseFaults(c.fault));
+    EXPECT_EQ(CriticalCodeOf([&] { dos::FileWrite(prn, "x", 1); }), c.code) << c.fault;
+    dos::ClearFaults();
+    dos::FileClose(prn);
+  }
+}
+
+TEST_F(FileLayer, AReadOnlyDriveAnswersEveryChangeWithWriteProtect) {
+  Touch("file.txt", "keep");
+  MakeDir("dir");
+  MapDrives({}, ":ro");
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+  } cases[] = {
+      {"create", [] { dos::FileCreate("D:\\NEW.TXT"); }},
+      {"truncate", [] { dos::FileCreate("D:\\FILE.TXT"); }},
+      {"open for writing", [] { dos::FileOpen("D:\\FILE.TXT", dos::kOpenReadWrite); }},
+      {"delete", [] { dos::FileDelete("D:\\FILE.TXT"); }},
+      {"rename", [] { dos::FileRename("D:\\FILE.TXT", "D:\\OTHER.TXT"); }},
+      {"mkdir", [] { dos::MakeDirectory("D:\\NEWDIR"); }},
+      {"rmdir", [] { dos::RemoveDirectory("D:\\DIR"); }},
+      {"attributes", [] { dos::SetFileAttributes("D:\\FILE.TXT", 0x01); }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CriticalCodeOf(c.op), dos::kWriteProtect) << c.what;
+  int h = dos::FileOpen("D:\\FILE.TXT", dos::kOpenRead);
+  EXPECT_GE(h, 5);  // reading is fine
+  dos::FileClose(h);
+  EXPECT_EQ(HostEntries(), (std::set<std::string>{"file.txt", "dir"}));
+  EXPECT_EQ(Read("file.txt"), "keep");
+}
+
+TEST_F(FileLayer, DiskFullIsAShortWriteOnASmallTmpfs) {
+  // Needs a private mount namespace: run the check in a child process.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=64k") != 0)
+      _exit(77);
+    MapDrives({});
+    int h = dos::FileCreate("D:\\FILL.DAT");
+    if (h < 5) _exit(1);
+    std::string block(4096, 'x');
+    int r = 0;
+    for (int i = 0; i < 64 && r != -1; ++i) r = dos::FileWrite(h, block.data(), 4096);
+    bool short_write = r == -1 && dos::LastError() != 0;
+    dos::FileClose(h);
+    umount(root_.c_str());
+    _exit(short_write ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The 8.3 view of real host directories, seen through find and path lookups.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fs_fixture.h"
+#include "platform/dos_name.h"
+#include "platform/file_layer.h"
+
+namespace {
+
+using fw_test::ScratchDrive;
+
+class NameView : public ScratchDrive {
+ protected:
+  // DOS name -> host name, through the layer.
+  std::map<std::string, std::string> View() {
+    std::map<std::string, std::string> m;
+    for (const std::string& n : List("D:\\*.*")) {
+      std::string host;
+      EXPECT_EQ(dos::DosToHostPath("D:\\" + n, host), 0) << n;
+      m[n] = host.substr(root_.size() + 1);
+    }
+    return m;
+  }
+};
+
+TEST_F(NameView, LegalNamesKeepTheirNameAndOthersGetDeterministicAliases) {
+  for (const char* n : {"README.TXT", "readme.txt", "my long report.text", ".bashrc", "con.txt", "a b",
+                        "caf\xc3\xa9.txt", "Makefile", "my long rep.txt", "my long report.txt"})
+    Touch(n);
+  std::map<std::string, std::string> expected = {
+      {"README.TXT", "README.TXT"},    {"README~1.TXT", "readme.txt"},  {"MYLONG~1.TEX", "my long report.text"},
+      {"MYLONG~1.TXT", "my long rep.txt"}, {"MYLONG~2.TXT", "my long report.txt"}, {"BASHRC~1", ".bashrc"},     {"CON~1.TXT", "con.txt"},
+      {"AB~1", "a b"},                 {"CAF__~1.TXT", "caf\xc3\xa9.txt"}, {"MAKEFILE", "Makefile"},
+  };
+  EXPECT_EQ(View(), expected);
+  // Listed in byte order of the DOS names.
+  std::vector<std::string> names = List("D:\\*.*");
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return dos::To11(a) < dos::To11(b);
+  }));
+}
+
+TEST_F(NameView, AliasNumbersFollowTheByteOrderOfHostNames) {
+  // Names that part at and around eight-byte boundaries, and bytes above 0x7F.
+  const char* in_order[] = {"long name 1234567", "long name 12345678", "long name 12345678 b",
+                            "long name 12345678a", "long name z", "long name \xc3\xa9"};
+  for (int i = 5; i >= 0; --i) Touch(in_order[i]);
+  std::map<std::string, std::string> view = View();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(view["LONGNA~" + std::to_string(i + 1)], in_order[i]) << i;
+}
+
+TEST_F(NameView, AHostNameThatLooksLikeAnAliasKeepsItAndAliasesStepOverIt) {
+  Touch("long name one.txt");
+  Touch("LONGNA~1.TXT");
+  std::map<std::string, std::string> expected = {
+      {"LONGNA~1.TXT", "LONGNA~1.TXT"}, {"LONGNA~2.TXT", "long name one.txt"}};
+  EXPECT_EQ(View(), expected);
+}
+
+TEST_F(NameView, NamesStayBoundWhileHostFilesComeAndGoBehindOurBack) {
+  Touch("readme.txt", "lower");
+  Touch("long file name a.txt", "a");
+  Touch("long file name b.txt", "b");
+  std::map<std::string, std::string> first = View();
+  ASSERT_EQ(first["README.TXT"], "readme.txt");
+  ASSERT_EQ(first["LONGFI~1.TXT"], "long file name a.txt");
+  ASSERT_EQ(first["LONGFI~2.TXT"], "long file name b.txt");
+
+  // Behind the program's back: a is removed, a name sorting before b appears,
+  // and an upper-case twin of readme.txt appears.
+  std::filesystem::remove(Host("long file name a.txt"));
+  Touch("long file name 0.txt", "0");
+  Touch("README.TXT", "upper");
+  std::map<std::string, std::string> second = View();
+  EXPECT_EQ(second["README.TXT"], "readme.txt");               // still the first holder
+  EXPECT_EQ(second["LONGFI~2.TXT"], "long file name b.txt");   // unmoved
+  EXPECT_EQ(second.count("LONGFI~1.TXT"), 0u);                 // gone, and not reused
+  EXPECT_EQ(second["LONGFI~3.TXT"], "long file name 0.txt");
+  EXPECT_EQ(second["README~1.TXT"], "README.TXT");
+
+  // The stale name acts on nothing.
+  EXPECT_EQ(dos::FileOpen("D:\\LONGFI~1.TXT", dos::kOpenRead), -1);
+  EXPECT_EQ(dos::LastError(), 2);
+  EXPECT_EQ(dos::FileDelete("D:\\LONGFI~1.TXT"), -1);
+  EXPECT_EQ(Read("long file name 0.txt"), "0");
+  EXPECT_EQ(Read("long file name b.txt"), "b");
+
+  // The same host name coming back gets its own name back.
+  Touch("long file name a.txt", "a again");
+  EXPECT_EQ(View()["LONGFI~1.TXT"], "long file name a.txt");
+}
+
+TEST_F(NameView, FilesChangedRightAfterAListingAreSeen) {
+  Touch("one.txt");
+  EXPECT_EQ(List("D:\\*.*").size(), 1u);
+  Touch("two.txt");  // within the same clock tick as the listing, most likely
+  EXPECT_EQ(List("D:\\*.*").size(), 2u);
+}
+
+TEST_F(NameView, DotEntriesBelowTheRootOnlyAndTheLabelOnlyWhenAsked) {
+  MakeDir("sub");
+  Touch("sub/x.txt");
+  EXPECT_EQ(List("D:\\SUB\\*.*"), (std::vector<std::string>{".", "..", "X.TXT"}));
+  EXPECT_EQ(List("D:\\*.*"), (std::vector<std::string>{"SUB"}));
+  MapDrives({}, ":label=SCRATCH");
+  EXPECT_EQ(List("D:\\*.*"), (std::vector<std::string>{"SCRATCH", "SUB"}));
+  EXPECT_EQ(List("D:\\*.*", 0x08), (std::vector<std::string>{"SCRATCH"}));
+  EXPECT_EQ(List("D:\\*.*", 0x10), (std::vector<std::string>{"SUB"}));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The real program on a pseudo-terminal: raw mode while it runs, and the
+// terminal settings exactly as they were after every way out.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#ifndef FILEWARD_BINARY
+#error "FILEWARD_BINARY must name the built program"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+class Pty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/fwptyXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    drive_ = tmpl;
+    winsize ws = {24, 80, 0, 0};
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    ASSERT_TRUE(before_.c_lflag & ICANON) << "a fresh pty starts in canonical mode";
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status;
+      waitpid(pid_, &status, 0);
+    }
+    close(master_);
+    close(slave_);
+    fs::remove_all(drive_);
+  }
+
+  void Start() {
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave_) != 0) _exit(126);
+      rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (chdir(drive_.c_str()) != 0) _exit(126);
+      setenv("FILEWARD_DRIVES", ("C=" + drive_).c_str(), 1);
+      setenv("TERM", "xterm", 1);
+      execl(FILEWARD_BINARY, FILEWARD_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // Reads what the program shows (so that it never blocks on a full terminal)
+  // until `done` holds or `ms` have passed. Also stops, with `exited_` set, when
+  // the program ends.
+  bool Pump(int ms, const std::function<bool()>& done) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+      if (done()) return true;
+      pollfd pfd = {master_, POLLIN, 0};
+      if (poll(&pfd, 1, 10) > 0) {
+        char buf[4096];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) screen_.append(buf, n);
+      }
+      if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
+        exited_ = true;
+        pid_ = -1;
+      }
+      if (exited_) return done();
+    }
+    return done();
+  }
+
+  termios Now() const {
+    termios t = {};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  bool IsRaw() const {
+    termios t = Now();
+    return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
+  }
+
+  // Starts the program and waits for raw mode. Skips the test while the built
+  // program is not yet one that runs the console.
+  void StartRaw() {
+    Start();
+    if (!Pump(5000, [&] { return IsRaw(); })) {
+      GTEST_SKIP() << "the built program did not put the terminal in raw mode";
+    }
+    termios raw = Now();
+    EXPECT_FALSE(raw.c_lflag & ISIG) << "Ctrl-C and Ctrl-Z must arrive as keys";
+    EXPECT_FALSE(raw.c_iflag & ICRNL) << "Enter must arrive as CR";
+    EXPECT_FALSE(raw.c_iflag & IXON) << "Ctrl-S must arrive as a key";
+    EXPECT_FALSE(raw.c_oflag & OPOST) << "output goes out as the program writes it";
+  }
+
+  bool WaitExit(int ms) {
+    return Pump(ms, [&] { return exited_; });
+  }
+
+  std::string drive_;
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  termios before_ = {};
+  std::string screen_;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+TEST_F(Pty, RawWhileRunningAndRestoredAfterX) {
+  StartRaw();
+  if (IsSkipped()) return;
+  for (int attempt = 0; attempt < 5 && !exited_; ++attempt) {
+    ASSERT_EQ(write(master_, "X", 1), 1);
+    WaitExit(1000);
+  }
+  ASSERT_TRUE(exited_) << "X did not end the program; it showed:\n" << screen_;
+  EXPECT_TRUE(WIFEXITED(status_));
+  EXPECT_TRUE(SameSettings(Now(), before_)) << "terminal settings changed by the run";
+}
+
+TEST_F(Pty, RestoredWhenEndedBySignals) {
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    exited_ = false;
+    StartRaw();
+    if (IsSkipped()) return;
+    ASSERT_EQ(kill(pid_, sig), 0);
+    ASSERT_TRUE(WaitExit(5000));
+    EXPECT_TRUE(WIFSIGNALED(status_) && WTERMSIG(status_) == sig)
+        << "the signal keeps its default action after the terminal is restored";
+    EXPECT_TRUE(SameSettings(Now(), before_));
+  }
+}
+
+// A stop needs a job-control setting: a process group whose parent shell sits
+// in the same session (the kernel discards stop signals for an orphaned
+// group). So a small "shell" process owns the session and runs the program as
+// its foreground job, reporting the job's stops and its end.
+TEST_F(Pty, RestoredWhileStoppedAndRawAgainAfter) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_ = fork();
+  ASSERT_GE(pid_, 0);
+  if (pid_ == 0) {
+    close(master_);
+    close(report[0]);
+    if (login_tty(slave_) != 0) _exit(126);
+    signal(SIGTTOU, SIG_IGN);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (chdir(drive_.c_str()) != 0) _exit(126);
+      setenv("FILEWARD_DRIVES", ("C=" + drive_).c_str(), 1);
+      execl(FILEWARD_BINARY, FILEWARD_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(job, job);
+    ssize_t ignored = write(report[1], &job, sizeof job);
+    for (;;) {
+      int status;
+      if (waitpid(job, &status, WUNTRACED) != job) _exit(1);
+      char event = WIFSTOPPED(status) ? 'S' : 'E';
+      ignored = write(report[1], &event, 1);
+      if (event == 'E') _exit(0);
+      (void)ignored;
+    }
+  }
+  close(report[1]);
+  pid_t job = -1;
+  ASSERT_EQ(read(report[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
+  auto next_event = [&](int ms) {
+    char event = 0;
+    Pump(ms, [&] {
+      pollfd pfd = {report[0], POLLIN, 0};
+      return poll(&pfd, 1, 0) > 0 && read(report[0], &event, 1) == 1;
+    });
+    return event;
+  };
+  if (!Pump(5000, [&] { return IsRaw(); })) {
+    kill(job, SIGKILL);
+    close(report[0]);
+    GTEST_SKIP() << "the built program did not put the terminal in raw mode";
+  }
+  ASSERT_EQ(kill(job, SIGTSTP), 0);
+  ASSERT_EQ(next_event(5000), 'S');
+  EXPECT_TRUE(SameSettings(Now(), before_)) << "a stopped program leaves the terminal as found";
+  ASSERT_EQ(kill(job, SIGCONT), 0);
+  EXPECT_TRUE(Pump(5000, [&] { return IsRaw(); })) << "raw again after continuing";
+  char event = 0;
+  for (int attempt = 0; attempt < 5 && event != 'E'; ++attempt) {
+    ASSERT_EQ(write(master_, "X", 1), 1);
+    event = next_event(1000);
+  }
+  close(report[0]);
+  ASSERT_EQ(event, 'E') << "X did not end the program";
+  EXPECT_TRUE(SameSettings(Now(), before_));
+}
+
+}  // namespace

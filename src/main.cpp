@@ -1,11 +1,11 @@
 // fileward: the one-key file manager. main only sorts out the few host-style
 // options, brings up the DOS services layer and hands over to start-up.
 //
-//   fileward [--drive SPEC]... [START-PATH [FILE-MASK]]
+//   fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]
 //   fileward --help | --version
 //
 // Exit codes: 1 after X (and at the end of piped input); 3 when the settings are
-// unusable (a bad --drive or FILEWARD_DRIVES spec, a drive root that does not
+// unusable (a bad --drive or FILEWARD_DRIVES mapping, a drive root that does not
 // exist, an unknown option). 0 for --help and --version.
 
 #include <cstdio>
@@ -23,7 +23,7 @@ constexpr int kExitBadSettings = 3;
 
 int ShowUsage(std::vector<std::string>&) {
   std::fputs(
-      "usage: fileward [--drive SPEC]... [START-PATH [FILE-MASK]]\n"
+      "usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n"
       "       fileward --help | --version\n"
       "\n"
       "Starts in START-PATH (a drive, a directory or both: B:, \\WORK, b:\\work) and\n"

@@ -180,18 +180,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 }  // namespace
 
-RunResult RunFileward(const TempTree& tree, const RunSpec& spec) {
+RunResult RunFileward(const TempTree& tree, const RunSpec& run) {
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
 
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
-                                  "FILEWARD_DRIVES=" + Replace(spec.drives, "{root}", tree.root())};
-  if (!spec.faults.empty()) env.push_back("FILEWARD_FAULTS=" + spec.faults);
-  for (const auto& e : spec.env) env.push_back(Replace(e, "{root}", tree.root()));
+                                  "FILEWARD_DRIVES=" + Replace(run.drives, "{root}", tree.root())};
+  if (!run.faults.empty()) env.push_back("FILEWARD_FAULTS=" + run.faults);
+  for (const auto& e : run.env) env.push_back(Replace(e, "{root}", tree.root()));
   std::vector<std::string> args = {FILEWARD_BINARY};
-  for (const auto& a : spec.args) args.push_back(Replace(a, "{root}", tree.root()));
-  const std::string cwd = tree.root() + (spec.cwd.empty() ? "" : "/" + spec.cwd);
+  for (const auto& a : run.args) args.push_back(Replace(a, "{root}", tree.root()));
+  const std::string cwd = tree.root() + (run.cwd.empty() ? "" : "/" + run.cwd);
 
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
@@ -215,7 +215,7 @@ RunResult RunFileward(const TempTree& tree, const RunSpec& spec) {
   ::close(err[1]);
   RunResult result;
   result.timed_out =
-      !Pump(in[1], spec.keys, out[0], err[0], result.out, result.err, spec.timeout_seconds);
+      !Pump(in[1], run.keys, out[0], err[0], result.out, result.err, run.timeout_seconds);
   result.exit_code = WaitFor(pid, result.timed_out);
   return result;
 }

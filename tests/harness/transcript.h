@@ -65,7 +65,7 @@ int64_t UtcSeconds(const std::string& text);
 /// Runs FILEWARD_BINARY in the tree with env { PATH, TZ=UTC,
 /// FILEWARD_CHARSET=auto, FILEWARD_DRIVES, FILEWARD_FAULTS } and captures stdout,
 /// stderr and the exit code.
-RunResult RunFileward(const TempTree& tree, const RunSpec& spec);
+RunResult RunFileward(const TempTree& tree, const RunSpec& run);
 
 /// The bytes with controls and high bytes shown as escapes (\n, \r, \a, \b, \xNN).
 std::string Visible(const std::string& bytes);

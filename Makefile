@@ -37,8 +37,9 @@ fuzz:
 	CXX=clang++ $(CMAKE) -S . -B $(BUILD)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILEWARD_FUZZ=ON -DFILEWARD_TESTS=OFF
 	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS)
 	@for f in $(BUILD)/fuzz/*_fuzzer; do \
-	  name=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus-$$name; \
-	  $$f -max_total_time=$(FUZZTIME) -print_final_stats=1 $(BUILD)/fuzz/corpus-$$name fuzz/corpus/$$name || exit 1; \
+	  [ -f "$$f" ] && [ -x "$$f" ] || continue; \
+	  name=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name; \
+	  $$f -max_total_time=$(FUZZTIME) -print_final_stats=1 $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 bench: all

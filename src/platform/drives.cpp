@@ -132,16 +132,16 @@ bool EntryIsDirectory(const ViewEntry& e, const std::string& host) {
 }
 
 bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::string& error) {
-  for (std::string_view spec : Split(text, ',')) {
-    if (spec.empty()) continue;
+  for (std::string_view mapping : Split(text, ',')) {
+    if (mapping.empty()) continue;
     auto bad = [&](const char* why) {
-      error = "bad drive spec '" + std::string(spec) + "': " + why;
+      error = "bad drive mapping '" + std::string(mapping) + "': " + why;
       return false;
     };
-    if (spec.size() < 3 || spec[1] != '=') return bad("expected LETTER=PATH");
-    char letter = Upper(spec[0]);
+    if (mapping.size() < 3 || mapping[1] != '=') return bad("expected LETTER=PATH");
+    char letter = Upper(mapping[0]);
     if (letter < 'A' || letter > 'Z') return bad("drive letter must be A to Z");
-    std::vector<std::string_view> parts = Split(spec.substr(2), ':');
+    std::vector<std::string_view> parts = Split(mapping.substr(2), ':');
     DriveSpec d;
     d.letter = letter;
     d.root = std::string(parts[0]);
@@ -179,7 +179,7 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
   all.insert(all.end(), specs.begin(), specs.end());
   for (size_t k = 0; k < all.size(); ++k) {
     const DriveSpec& s = all[k];
-    bool replaced = false;  // a later spec for the letter wins; this one is never looked at
+    bool replaced = false;  // a later mapping for the letter wins; this one is never looked at
     for (size_t j = k + 1; j < all.size(); ++j) replaced = replaced || all[j].letter == s.letter;
     if (replaced) continue;
     char resolved[PATH_MAX];

@@ -23,12 +23,12 @@ struct DriveSpec {
   std::optional<uint64_t> size, free;  // fixed figures for disk free space
 };
 
-/// Parses one or more comma-separated specs. Returns false and sets `error` to a
-/// one-line message naming the bad spec.
+/// Parses one or more comma-separated drive mappings. Returns false and sets `error` to a
+/// one-line message naming the bad mapping.
 bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::string& error);
 
-/// Sets up the drive table: C: is the host root unless a spec maps C:, then the
-/// specs in order (a later spec for the same letter replaces an earlier one). The
+/// Sets up the drive table: C: is the host root unless a mapping names C:, then the
+/// specs in order (a later mapping for the same letter replaces an earlier one). The
 /// current drive and directory become the host start directory `host_cwd`, seen
 /// through the mapped drive whose root holds it most closely (C: when none does;
 /// the drive's root when the start directory lies outside every drive).

@@ -107,17 +107,17 @@ void ClearFaults() {
   g_counts.fill(0);
 }
 
-bool ParseFaults(std::string_view spec) {
+bool ParseFaults(std::string_view text) {
   std::vector<Fault> parsed;
-  while (!spec.empty()) {
-    size_t comma = spec.find(',');
-    std::string_view item = spec.substr(0, comma);
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    std::string_view item = text.substr(0, comma);
     Fault f{};
     if (!ParseOne(item, f)) return false;
     parsed.push_back(f);
     if (comma == std::string_view::npos) break;
-    spec = spec.substr(comma + 1);
-    if (spec.empty()) return false;  // a trailing comma names no fault
+    text = text.substr(comma + 1);
+    if (text.empty()) return false;  // a trailing comma names no fault
   }
   ClearFaults();
   g_faults = std::move(parsed);
@@ -126,7 +126,7 @@ bool ParseFaults(std::string_view spec) {
 
 void LoadFaultsFromEnvironment() {
 #ifdef FILEWARD_FAULT_SEAM
-  if (const char* spec = std::getenv("FILEWARD_FAULTS")) ParseFaults(spec);
+  if (const char* text = std::getenv("FILEWARD_FAULTS")) ParseFaults(text);
 #endif
 }
 

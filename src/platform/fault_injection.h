@@ -62,7 +62,7 @@ void SetFault(HostCall kind, int nth, int err);
 void ClearFaults();
 
 /// Parses a FILEWARD_FAULTS-style text; returns false when it is malformed.
-bool ParseFaults(std::string_view spec);
+bool ParseFaults(std::string_view text);
 
 /// Reads FILEWARD_FAULTS from the environment when the seam is compiled in.
 void LoadFaultsFromEnvironment();

@@ -20,20 +20,20 @@ bool PlatformInit(std::vector<std::string>& args, std::string& error) {
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    std::string spec;
+    std::string mapping;
     if (a == "--drive") {
       if (i + 1 >= args.size()) {
-        error = "--drive needs a drive spec such as D=/srv/data";
+        error = "--drive needs a drive mapping such as D=/srv/data";
         return false;
       }
-      spec = args[++i];
+      mapping = args[++i];
     } else if (a.rfind("--drive=", 0) == 0) {
-      spec = a.substr(8);
+      mapping = a.substr(8);
     } else {
       rest.push_back(a);
       continue;
     }
-    if (!ParseDriveSpecs(spec, specs, error)) return false;
+    if (!ParseDriveSpecs(mapping, specs, error)) return false;
   }
   args = std::move(rest);
   const char* case_env = std::getenv("FILEWARD_CASE");

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/critical_error.h"
 #include "platform/host_calls.h"
@@ -17,17 +18,17 @@ std::optional<std::string> g_target;
 bool OnPath(const char* program) {
   const char* path = std::getenv("PATH");
   if (!path) return false;
-  std::string p = path;
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    std::string dir = p.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    if (::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
+  std::string_view rest = path;
+  for (;;) {
+    const size_t end = rest.find(':');
+    const std::string_view dir = rest.substr(0, end);
+    std::string candidate(dir.empty() ? std::string_view(".") : dir);
+    candidate += '/';
+    candidate += program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (end == std::string_view::npos) return false;
+    rest.remove_prefix(end + 1);
   }
-  return false;
 }
 
 }  // namespace

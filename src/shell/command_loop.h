@@ -1,0 +1,24 @@
+#pragma once
+// The command loop: shows the entry line, reads a key, echoes it and runs its
+// command, until X. A critical error thrown by the platform inside a command is
+// caught here; the loop then reports it and goes on with the table as the
+// abandoned command left it.
+
+#include <cstdint>
+
+namespace fw {
+
+/// Set when a critical error abandoned a command (or the first directory read);
+/// cleared by the report at the top of the loop.
+extern bool g_error_pending;
+
+/// The DOS critical-error code of the last critical error.
+extern uint8_t g_critical_error_code;
+
+/// Records a critical error for the report at the loop's next turn.
+void NoteCriticalError(uint8_t code);
+
+/// Runs the loop; never returns (X ends the program with exit code 1).
+[[noreturn]] void CommandLoop();
+
+}  // namespace fw

@@ -1,0 +1,84 @@
+#include "shell/command_table.h"
+
+#include "platform/attributes.h"
+#include "shell/work_files.h"
+#include "table/file_table.h"
+#include "table/screen_lines.h"
+#include "table/sort_order.h"
+#include "table/tags.h"
+
+namespace fw {
+namespace {
+
+void StepBackCommand(int) { StepBack(); }
+void StepForwardCommand(int) { StepForward(); }
+
+// Every command key of the program. A command that is built replaces the nullptr
+// of its row with its handler; nothing else changes.
+constexpr Command kCommands[] = {
+    // Only while the FileTable holds at least one entry.
+    {'A', RetagCommand, RunsWhen::kTableNotEmpty},
+    {'B', StepBackCommand, RunsWhen::kTableNotEmpty},
+    {'D', nullptr, RunsWhen::kTableNotEmpty},  // delete
+    {'F', nullptr, RunsWhen::kTableNotEmpty},  // find
+    {'G', nullptr, RunsWhen::kTableNotEmpty},  // find again
+    {'H', nullptr, RunsWhen::kTableNotEmpty},  // hunt
+    {'T', TagCommand, RunsWhen::kTableNotEmpty},
+    {'U', TagCommand, RunsWhen::kTableNotEmpty},
+    {'+', TagCommand, RunsWhen::kTableNotEmpty},
+    {'-', TagCommand, RunsWhen::kTableNotEmpty},
+    {'V', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
+    {'W', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
+    {'Z', nullptr, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
+    {'/', SortCommand, RunsWhen::kTableNotEmpty},
+    {'\\', nullptr, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
+    {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},
+    {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
+    // Single-file commands: not on a directory in SINGLE-FILE mode.
+    {'C', nullptr, RunsWhen::kSingleFileCmd},  // copy
+    {'E', nullptr, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
+    {'P', nullptr, RunsWhen::kSingleFileCmd},  // print; the printer slot is cleared after it
+    {'Q', nullptr, RunsWhen::kSingleFileCmd},  // (un)squeeze
+    {'R', nullptr, RunsWhen::kSingleFileCmd},  // rename
+    {'Y', nullptr, RunsWhen::kSingleFileCmd},  // set attributes
+    // Always, also with an empty FileTable.
+    {'I', nullptr, RunsWhen::kAlways},  // invoke a program
+    {'L', nullptr, RunsWhen::kAlways},  // log to a new drive or directory
+    {'M', ModeCommand, RunsWhen::kAlways},
+    {'?', ShowHelpScreen, RunsWhen::kAlways},
+    {'S', nullptr, RunsWhen::kAlways},  // space on disk
+    {'*', nullptr, RunsWhen::kAlways},  // show and set the invoke path
+    {'.', nullptr, RunsWhen::kAlways},  // make a subdirectory
+};
+
+bool MayRun(RunsWhen when) {
+  switch (when) {
+    case RunsWhen::kAlways:
+      return true;
+    case RunsWhen::kTableNotEmpty:
+      return g_file_count > 0;
+    case RunsWhen::kSingleFileCmd:
+      return g_file_count > 0 &&
+             !(g_file_set_mode == 'S' && (g_file_table[g_file_pointer].attr & dos::kAttrDirectory));
+  }
+  return false;
+}
+
+}  // namespace
+
+const Command* FindCommand(int key) {
+  for (const Command& c : kCommands)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+void DispatchKey(int key) {
+  const Command* c = FindCommand(key);
+  if (c == nullptr || c->handler == nullptr || !MayRun(c->when)) return;
+  c->handler(key);
+  // The printer slot is non-zero only while P runs; the loop, not the print
+  // command, empties it afterwards.
+  if (key == 'P') g_work_files.printer = 0;
+}
+
+}  // namespace fw

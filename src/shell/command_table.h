@@ -1,0 +1,31 @@
+#pragma once
+// The key dispatch of the command loop: one row per command key, with the
+// handler and when it may run. Keys without a handler yet are echoed by the loop
+// and run nothing, as keys that name no command do.
+
+namespace fw {
+
+/// A command handler; it gets the key that chose it (upper case).
+using CommandHandler = void (*)(int key);
+
+/// When a command may run.
+enum class RunsWhen {
+  kAlways,         // also with an empty FileTable
+  kTableNotEmpty,  // only while the FileTable holds at least one entry
+  kSingleFileCmd,  // as kTableNotEmpty, and not on a directory in SINGLE-FILE mode
+};
+
+struct Command {
+  int key;
+  CommandHandler handler;  // nullptr: not built yet
+  RunsWhen when;
+};
+
+/// The row for `key`, or nullptr when no command has that key.
+const Command* FindCommand(int key);
+
+/// Runs the command of `key` if it has a handler and may run now; otherwise does
+/// nothing.
+void DispatchKey(int key);
+
+}  // namespace fw

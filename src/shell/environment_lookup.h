@@ -1,0 +1,20 @@
+#pragma once
+// Looking up a variable in the program's environment block, as the program sees
+// it (PATH and COMSPEC in DOS form). Used for the invoke path at start-up and for
+// COMSPEC when a batch file is run.
+
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+/// Searches the first 1,024 bytes of `block` ("NAME=value" strings, each ending in
+/// NUL, a further NUL at the end) for the first string that begins with `name`
+/// (a plain, case-sensitive prefix test). Returns 1 and sets `value` to the text
+/// after that string's first '=', or -1 with `value` empty.
+int LookupInEnvironmentBlock(std::string_view block, std::string_view name, std::string& value);
+
+/// LookupInEnvironmentBlock over the platform's environment block.
+int EnvironmentLookup(std::string_view name, std::string& value);
+
+}  // namespace fw

@@ -1,0 +1,51 @@
+#pragma once
+// The four fixed displays: banner (with the start-up screen), help screen, status
+// header and entry line. The Format* functions are pure and build the exact text;
+// the Show* functions write it through the console dialogue.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "table/file_table.h"
+
+namespace fw {
+
+/// The banner: "\n\nFILEWARD 2.00", the maker's notice and release date on the
+/// same line, then three indented contact lines.
+std::string BannerText();
+
+/// Formats the entry line of `entry` (leading "\n", ending ": ", no line break)
+/// into `buf` and returns its length (or the length it would need, as snprintf).
+/// `number` is the file pointer plus one, `drive` the drive letter, `mode` the
+/// file-set mode letter. Sizes are shown in full (64-bit, field of 6 widening).
+int FormatEntryLine(char* buf, size_t size, const FileEntry& entry, int number, char drive,
+                    char mode);
+
+/// The 3-character attribute text of an entry line: "ARC" for archive alone,
+/// "DIR" for a directory, else R, H, S or '.' for each of the three bits.
+void FormatAttributeText(uint8_t attr, char out[4]);
+
+/// The status header: current directory, disk size, free space, number of files
+/// and the two heading lines (64-bit figures, field of 10 widening).
+std::string FormatStatusHeader(const std::string& current_dir, uint64_t total_bytes,
+                               uint64_t free_bytes, int file_count);
+
+/// The banner followed by "? -- HELP\n\n" (shown once by start-up).
+void ShowStartupScreen();
+
+/// The banner alone (also shown by Z before it logs to a directory).
+void ShowBanner();
+
+/// The banner, the eleven help lines and the status header (the '?' key).
+void ShowHelpScreen(int key);
+
+/// Asks the platform for the free space of the current directory string's drive
+/// (0 and 0 for a drive it refuses) and shows the status header.
+void ShowStatusHeader();
+
+/// The entry line of the entry at the file pointer, or "\nNo files." when the
+/// table is empty.
+void ShowEntryLine();
+
+}  // namespace fw

@@ -1,0 +1,31 @@
+#include "harness/screens.h"
+
+#include <cstdio>
+
+namespace fw_test {
+
+std::string AsWritten(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += '\r';
+  }
+  return out;
+}
+
+std::string StatusHeader(const std::string& dir, uint64_t size, uint64_t free, int count) {
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers,
+                "Disk size: %10llu   Free Space: %10llu   Number of files: %d\n\r\n\r",
+                static_cast<unsigned long long>(size), static_cast<unsigned long long>(free),
+                count);
+  return "\n\rCurrent dir: " + dir + "\n\r" + numbers +
+         "          file          file     file  file    file  mode\n\r"
+         "#         name          date     time   att    size  tag\n\r";
+}
+
+std::string StartOf(const std::string& dir, uint64_t size, uint64_t free, int count) {
+  return kStartupScreen + kReadingDirectory + StatusHeader(dir, size, free, count);
+}
+
+}  // namespace fw_test

@@ -1,0 +1,66 @@
+// The report after a critical error: the message by code and printer slot, the
+// work files closed and the printer slot cleared.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness/transcript.h"
+#include "platform/file_layer.h"
+#include "platform/platform.h"
+#include "shell/critical_error_report.h"
+#include "shell/work_files.h"
+
+namespace fw {
+namespace {
+
+TEST(CriticalErrorReport, PrinterSlotChoosesThePrinterMessageAndIsCleared) {
+  const auto r = fw_test::RunWithConsole("", [] {
+    g_work_files.printer = 7;  // as while P runs
+    CriticalErrorReport(2);
+    fw_test::ChildPrintf("|%d", g_work_files.printer);
+    CriticalErrorReport(2);  // a later not-ready outside printing
+  });
+  EXPECT_TRUE(
+      fw_test::SameOutput("\n\r\n\rPrinter not ready.\a\n\r\n\r|0"
+                          "\n\r\n\rDrive has no diskette or drive close is not closed.\a\n\r\n\r",
+                          r.out));
+}
+
+TEST(CriticalErrorCleanup, ClosesEveryOpenSlotAndKeepsWhatWasWritten) {
+  char dir[] = "/tmp/fileward-cleanup-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string host = dir;
+  const auto r = fw_test::RunWithConsole("", [host] {
+    std::vector<std::string> args = {"--drive", "C=" + host};
+    std::string error;
+    if (!dos::PlatformInit(args, error)) {
+      fw_test::ChildPrintf("init: %s", error.c_str());
+      return;
+    }
+    g_work_files.copy_destination = dos::FileCreate("C:\\OUT.TXT");
+    dos::FileWrite(g_work_files.copy_destination, "abc", 3);
+    g_work_files.view_file = dos::FileOpen("C:\\OUT.TXT", dos::kOpenRead);
+    const int a = g_work_files.copy_destination, b = g_work_files.view_file;
+    fw_test::ChildPrintf("%d %d|", dos::IsOpen(a), dos::IsOpen(b));
+    CriticalErrorCleanup();
+    fw_test::ChildPrintf("%d %d|%d %d", dos::IsOpen(a), dos::IsOpen(b),
+                         g_work_files.copy_destination, g_work_files.view_file);
+  });
+  EXPECT_EQ(r.out, "1 1|0 0|0 0");
+  std::string content;
+  if (FILE* f = std::fopen((host + "/out.txt").c_str(), "r")) {
+    char buf[16] = {};
+    content.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  EXPECT_EQ(content, "abc");  // closed, neither deleted nor truncated
+  std::remove((host + "/out.txt").c_str());
+  ::rmdir(dir);
+}
+
+}  // namespace
+}  // namespace fw

@@ -2,11 +2,13 @@
 // options, brings up the DOS services layer and hands over to start-up.
 //
 //   fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]
+//   fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR] FILE...
 //   fileward --help | --version
 //
 // Exit codes: 1 after X (and at the end of piped input); 3 when the settings are
 // unusable (a bad --drive or FILEWARD_DRIVES mapping, a drive root that does not
-// exist, an unknown option). 0 for --help and --version.
+// exist, an unknown option). 0 for --help and --version. The squeeze modes: 0
+// when every file was done, 1 otherwise, 2 for a usage error.
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "shell/startup.h"
+#include "squeeze/command_line.h"
 
 namespace {
 
@@ -24,10 +27,17 @@ constexpr int kExitBadSettings = 3;
 int ShowUsage(std::vector<std::string>&) {
   std::fputs(
       "usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n"
+      "       fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR] FILE...\n"
       "       fileward --help | --version\n"
       "\n"
       "Starts in START-PATH (a drive, a directory or both: B:, \\WORK, b:\\work) and\n"
       "lists the entries matching FILE-MASK (default *.*), one at a time.\n"
+      "\n"
+      "  --squeeze FILE...    squeeze each FILE to its squeezed name (REPORT.TXT gives\n"
+      "                       REPORT.TQT) in --output DIR, else next to the file\n"
+      "  --unsqueeze FILE...  restore each squeezed FILE under its stored name, in\n"
+      "                       --output DIR, else next to the file\n"
+      "                       (exit status 0 only when every file was done)\n"
       "\n"
       "Settings:\n"
       "  --drive L=DIR[:ro][:label=NAME][:size=BYTES][:free=BYTES]\n"
@@ -78,6 +88,14 @@ int main(int argc, char** argv) {
   if (!dos::PlatformInit(args, error)) {
     std::fprintf(stderr, "fileward: %s\n", error.c_str());
     return kExitBadSettings;
+  }
+  // The squeeze modes handle their files and end; no key is read.
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (fw::IsSqueezeModeOption(args[i])) {
+      const std::string option = args[i];
+      args.erase(args.begin() + static_cast<long>(i));
+      dos::Terminate(fw::RunSqueezeMode(option, args));
+    }
   }
   for (const std::string& arg : args) {
     if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {

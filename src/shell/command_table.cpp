@@ -2,6 +2,7 @@
 
 #include "platform/attributes.h"
 #include "shell/work_files.h"
+#include "squeeze/squeeze_command.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 #include "table/sort_order.h"
@@ -38,7 +39,7 @@ constexpr Command kCommands[] = {
     {'C', nullptr, RunsWhen::kSingleFileCmd},  // copy
     {'E', nullptr, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
     {'P', nullptr, RunsWhen::kSingleFileCmd},  // print; the printer slot is cleared after it
-    {'Q', nullptr, RunsWhen::kSingleFileCmd},  // (un)squeeze
+    {'Q', [](int) { SqueezeCommand(); }, RunsWhen::kSingleFileCmd},  // (un)squeeze
     {'R', nullptr, RunsWhen::kSingleFileCmd},  // rename
     {'Y', nullptr, RunsWhen::kSingleFileCmd},  // set attributes
     // Always, also with an empty FileTable.

@@ -27,7 +27,8 @@ constexpr int kExitBadSettings = 3;
 int ShowUsage(std::vector<std::string>&) {
   std::fputs(
       "usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n"
-      "       fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR] FILE...\n"
+      "       fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR]\n"
+      "                FILE...\n"
       "       fileward --help | --version\n"
       "\n"
       "Starts in START-PATH (a drive, a directory or both: B:, \\WORK, b:\\work) and\n"

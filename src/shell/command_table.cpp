@@ -39,7 +39,7 @@ constexpr Command kCommands[] = {
     {'C', nullptr, RunsWhen::kSingleFileCmd},  // copy
     {'E', nullptr, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
     {'P', nullptr, RunsWhen::kSingleFileCmd},  // print; the printer slot is cleared after it
-    {'Q', [](int) { SqueezeCommand(); }, RunsWhen::kSingleFileCmd},  // (un)squeeze
+    {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
     {'R', nullptr, RunsWhen::kSingleFileCmd},  // rename
     {'Y', nullptr, RunsWhen::kSingleFileCmd},  // set attributes
     // Always, also with an empty FileTable.

@@ -49,4 +49,6 @@ void SqueezeCommand() {
   }
 }
 
+void SqueezeCommand(int) { SqueezeCommand(); }
+
 }  // namespace fw

@@ -14,6 +14,9 @@ namespace fw {
 /// directory or no answer to the selection prompt.
 void SqueezeCommand();
 
+/// The same, as the command table calls it (the key, Q, is not needed).
+void SqueezeCommand(int key);
+
 /// Handles one entry with key S, U or R into `output_dir` (ending in a
 /// backslash): derives the squeezed name, decides what R means, empties the
 /// input buffer and calls Squeeze file or Unsqueeze file. S on a name whose

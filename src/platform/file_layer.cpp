@@ -128,6 +128,18 @@ int MakeNew(Located& loc, Make make, std::string& host_name) {
   return 5;
 }
 
+// Finds an existing entry that may be opened or deleted as a file, with its
+// host status. 0, or the DOS error to fail with (a directory is access denied).
+int LocateExisting(std::string_view name, Located& loc, struct stat& st) {
+  const int r = Locate(name, loc);
+  if (r != 0) return r == 15 ? 3 : r;
+  if (loc.at_root) return 5;
+  if (loc.index < 0) return 2;
+  if (host::Stat(loc.host, st) != 0) return host::DosError(HostOpKind::kRead);
+  if (S_ISDIR(st.st_mode)) return 5;
+  return 0;
+}
+
 }  // namespace
 
 int LastError() { return g_last_error; }
@@ -139,13 +151,8 @@ int FileOpen(std::string_view name, int mode) {
   if (mode < kOpenRead || mode > kOpenReadWrite) return Fail(12);
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
-  int r = Locate(name, loc);
-  if (r != 0) return Fail(r == 15 ? 3 : r);
-  if (loc.at_root) return Fail(5);
-  if (loc.index < 0) return Fail(2);
   struct stat st;
-  if (host::Stat(loc.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
-  if (S_ISDIR(st.st_mode)) return Fail(5);
+  if (int r = LocateExisting(name, loc, st); r != 0) return Fail(r);
   if (mode != kOpenRead) {
     CheckWritable(*loc.drive);
     if (ReadOnlyFile(st)) return Fail(5);
@@ -273,13 +280,9 @@ int FileDelete(std::string_view name) {
   name = DropColon(name);
   if (DeviceOf(name) != Device::kNone) return Fail(5);
   Located loc;
-  int r = Locate(name, loc);
-  if (r != 0) return Fail(r == 15 ? 3 : r);
-  if (loc.at_root) return Fail(5);
-  if (loc.index < 0) return Fail(2);
   struct stat st;
-  if (host::Stat(loc.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
-  if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
+  if (int r = LocateExisting(name, loc, st); r != 0) return Fail(r);
+  if (ReadOnlyFile(st)) return Fail(5);
   CheckWritable(*loc.drive);
   if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
   loc.parent->MarkGone(loc.name);

@@ -90,6 +90,11 @@ TEST(QCommand, SingleFile) {
        Start(5) + Dot() + " " + DotDot() + " " + Abc() +
            "Q\n\r\n\rSqueeze, Unsqueeze, or Reverse file (S/U/R)? " + Abc(),
        1},
+      {"Q on a directory in SINGLE-FILE mode is echoed and does nothing",
+       Work(),
+       {.keys = "Q X", .cwd = "w"},
+       Start(5) + Dot() + "Q" + Dot() + " " + DotDot(),
+       1},
       {"an empty output directory ends the command",
        Work(),
        {.keys = "  QU\rX", .cwd = "w"},

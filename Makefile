@@ -16,7 +16,8 @@ $(BUILD)/release/build.ninja:
 	$(CMAKE) -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF
 
 run: deps all
-	./$(BUILD)/release/fileward
+	@# X leaves with exit code 1: that is the normal end, not a failure.
+	@./$(BUILD)/release/fileward; rc=$$?; [ $$rc -eq 1 ] || [ $$rc -eq 0 ] || exit $$rc
 
 deps:
 	@./.ci/deps

@@ -46,26 +46,15 @@ class RunLengthEncoder {
       // Most bytes differ from the next one and are symbols of their own; they
       // go out as one span.
       size_t k = i;
-      for (;;) {
-        // Eight at a time while no byte equals the next and none is a marker.
-        while (k + 9 <= n) {
-          uint64_t w, next;
-          std::memcpy(&w, p + k, 8);
-          std::memcpy(&next, p + k + 1, 8);
-          if (HasZeroByte(w ^ next) || HasZeroByte(w ^ 0x9090909090909090ull)) break;
-          k += 8;
-        }
-        while (k + 1 < n && p[k] != p[k + 1] && p[k] != kRunMarker) ++k;
-        // A run of exactly two (X X, then another byte within this block) is two
-        // symbols X X, as plain bytes are, so the span goes on past it. Byte k
-        // starts a run here: it differs from byte k-1, or k is where a run
-        // starts afresh.
-        if (k + 2 < n && p[k] == p[k + 1] && p[k] != kRunMarker && p[k + 2] != p[k]) {
-          k += 2;
-          continue;
-        }
-        break;
+      // Eight at a time while no byte equals the next and none is a marker.
+      while (k + 9 <= n) {
+        uint64_t w, next;
+        std::memcpy(&w, p + k, 8);
+        std::memcpy(&next, p + k + 1, 8);
+        if (HasZeroByte(w ^ next) || HasZeroByte(w ^ 0x9090909090909090ull)) break;
+        k += 8;
       }
+      while (k + 1 < n && p[k] != p[k + 1] && p[k] != kRunMarker) ++k;
       if (k > i) {
         emit.Literals(p + i, k - i);
         i = k;

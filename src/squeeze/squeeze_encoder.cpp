@@ -43,25 +43,12 @@ uint32_t SumBytes(const uint8_t* p, size_t n) {
   return sum;
 }
 
-// Counts symbols. Spans of plain bytes go into four tables in turn, so that
-// counting a byte never waits for the store of the one just before it when
-// nearby bytes are equal; Merge adds the tables into `counts`.
+// Counts symbols.
 struct Counter {
   uint64_t (&counts)[kSymbolCount];
-  uint64_t lanes[4][256] = {};
   void operator()(int symbol) { ++counts[symbol]; }
   void Literals(const uint8_t* p, size_t n) {
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      ++lanes[0][p[i]];
-      ++lanes[1][p[i + 1]];
-      ++lanes[2][p[i + 2]];
-      ++lanes[3][p[i + 3]];
-    }
-    for (; i < n; ++i) ++lanes[0][p[i]];
-  }
-  void Merge() {
-    for (int b = 0; b < 256; ++b) counts[b] += lanes[0][b] + lanes[1][b] + lanes[2][b] + lanes[3][b];
+    for (size_t i = 0; i < n; ++i) ++counts[p[i]];
   }
 };
 
@@ -79,7 +66,6 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
     in.set_pos(in.len());
   }
   rle.Finish(count);
-  count.Merge();
   checksum = static_cast<uint16_t>(sum);
   return !in.read_failed();
 }

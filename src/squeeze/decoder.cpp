@@ -6,30 +6,110 @@ namespace fw::sq {
 
 namespace {
 
-constexpr unsigned kLookupBits = 12;
-constexpr uint64_t kLookupMask = (1u << kLookupBits) - 1;
+constexpr unsigned kLookupBits = 16;
 constexpr uint32_t kLeafFlag = 0x20;
 
-// One entry per pattern of the next 12 bits: bits 0..4 how many bits the entry
-// stands for; with kLeafFlag, bits 8.. hold the symbol reached; without it, the
-// node reached after all 12 steps, from which the walk goes on bit by bit.
-uint32_t g_lookup[1u << kLookupBits];
+// Both tables are indexed by the next `width` bits of the code stream, 12 to
+// kLookupBits, chosen per file by ChooseWidth.
+//
+// g_single: one symbol per entry. Bits 0..4 how many bits the entry stands for;
+// with kLeafFlag, bits 8.. hold the symbol reached; without it, the node reached
+// after `width` steps, from which the walk goes on bit by bit.
+uint32_t g_single[1u << kLookupBits];
 
-// Depth-first over the paths from the root, at most 12 steps deep, so it ends
-// whatever cycles the table holds.
-void FillLookup(const NodeTable& t, int node, unsigned depth, uint32_t pattern) {
+// g_multi: up to three plain bytes per entry. Bits 0..4 how many bits the bytes'
+// codes take together, bits 5..6 how many bytes, bits 8..31 the bytes, the first
+// in bits 8..15. With no bytes and kRunFlag, the entry is a run marker and its
+// count (bits 8..15), both codes within the pattern. With neither (a marker whose
+// count does not fit, the end symbol, a code longer than the table), the symbol
+// goes through g_single one at a time. A run marker never follows bytes in an
+// entry and the end symbol is never part of one, so the end rules and every
+// block read and write stay with the plain path.
+uint32_t g_multi[1u << kLookupBits];
+constexpr unsigned kMaxPerEntry = 3;
+constexpr uint32_t kRunFlag = 0x80;
+// Three lookups after one refill (56 bits at least), and lengths in 5 bits.
+static_assert(3 * kLookupBits <= 56);
+
+// Sum over the leaves within kLookupBits steps of depth << (kLookupBits - depth),
+// and kLookupBits for each path still inside the tree after that many steps: the
+// average code length, times 2^kLookupBits, if each code's share were
+// 2^-length. Depth-limited, so it ends whatever cycles the table holds.
+uint64_t WeighLengths(const NodeTable& t, int node, unsigned depth) {
+  uint64_t sum = 0;
+  for (int bit = 0; bit < 2; ++bit) {
+    const int v = t.child[node][bit];
+    const unsigned d = depth + 1;
+    if (v < 0) {
+      sum += static_cast<uint64_t>(d) << (kLookupBits - d);
+    } else if (d == kLookupBits) {
+      sum += d;
+    } else {
+      sum += WeighLengths(t, v, d);
+    }
+  }
+  return sum;
+}
+
+// Twice the average code length, rounded down, plus one, within 12..16: 14 for
+// text (codes of about 6.6 bits), 16 for mixed binary (about 8 bits), so most
+// entries of g_multi hold two bytes. No wider, because a table that spills out
+// of the faster caches makes each step of the serial decode slower: measured,
+// 16 bits for text and 14 for binary were each slower.
+unsigned ChooseWidth(const NodeTable& t) {
+  const uint64_t bits = ((2 * WeighLengths(t, 0, 0)) >> kLookupBits) + 1;
+  return bits < 12 ? 12 : bits > kLookupBits ? kLookupBits : static_cast<unsigned>(bits);
+}
+
+// Depth-first over the paths from the root, at most `width` steps deep, so it
+// ends whatever cycles the table holds.
+void FillSingle(const NodeTable& t, unsigned width, int node, unsigned depth, uint32_t pattern) {
   for (uint32_t bit = 0; bit < 2; ++bit) {
     const int v = t.child[node][bit];
     const uint32_t p = pattern | (bit << depth);
     const unsigned d = depth + 1;
     if (v < 0) {
       const uint32_t entry = (static_cast<uint32_t>(-(v + 1)) << 8) | kLeafFlag | d;
-      for (uint32_t x = p; x < (1u << kLookupBits); x += 1u << d) g_lookup[x] = entry;
-    } else if (d == kLookupBits) {
-      g_lookup[p] = (static_cast<uint32_t>(v) << 8) | d;
+      for (uint32_t x = p; x < (1u << width); x += 1u << d) g_single[x] = entry;
+    } else if (d == width) {
+      g_single[p] = (static_cast<uint32_t>(v) << 8) | d;
     } else {
-      FillLookup(t, v, d, p);
+      FillSingle(t, width, v, d, p);
     }
+  }
+}
+
+// Each pattern's plain bytes, found by chaining single-symbol entries: the entry
+// for the bits left after a code is right when its code fits in those bits (a
+// leaf's entry is the same whatever the bits past its code are).
+void FillMulti(unsigned bits) {
+  for (uint32_t x = 0; x < (1u << bits); ++x) {
+    uint32_t used = 0, count = 0, bytes = 0;
+    while (count < kMaxPerEntry) {
+      const uint32_t e = g_single[x >> used];
+      const uint32_t len = e & 31;
+      const uint32_t symbol = e >> 8;
+      if (!(e & kLeafFlag) || used + len > bits || symbol == kRunMarker ||
+          symbol == static_cast<uint32_t>(kEndSymbol)) {
+        break;
+      }
+      bytes |= symbol << (8 * count);
+      ++count;
+      used += len;
+    }
+    if (count == 0) {
+      const uint32_t e = g_single[x];
+      const uint32_t len = e & 31;
+      if ((e & kLeafFlag) && (e >> 8) == kRunMarker) {
+        const uint32_t c = g_single[x >> len];
+        const uint32_t total = len + (c & 31);
+        if ((c & kLeafFlag) && total <= bits && (c >> 8) != static_cast<uint32_t>(kEndSymbol)) {
+          g_multi[x] = ((c >> 8) << 8) | kRunFlag | total;
+          continue;
+        }
+      }
+    }
+    g_multi[x] = (bytes << 8) | (count << 5) | used;
   }
 }
 
@@ -89,11 +169,11 @@ __attribute__((noinline)) int WalkBits(Bits& b, InputBuffer& in, const NodeTable
 
 // One symbol: 0..255, or -1 for the end symbol or the end of the input.
 inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
-                                                       const NodeTable& t) {
-  if (b.count < kLookupBits) Refill(b, in.data());
+                                                       const NodeTable& t, unsigned width) {
+  if (b.count < width) Refill(b, in.data());
   int node = 0;
-  if (b.count >= kLookupBits) {
-    const uint32_t e = g_lookup[b.acc & kLookupMask];
+  if (b.count >= width) {
+    const uint32_t e = g_single[b.acc & ((uint64_t{1} << width) - 1)];
     const unsigned used = e & 31;
     b.acc >>= used;
     b.count -= used;
@@ -109,63 +189,134 @@ inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
   return symbol;
 }
 
+// The sum of n bytes, in a loop the compiler can vectorise.
+uint32_t SumBytes(const uint8_t* p, unsigned n) {
+  uint32_t sum = 0;
+  for (unsigned i = 0; i < n; ++i) sum += p[i];
+  return sum;
+}
+
 }  // namespace
 
 DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuffer& out) {
-  FillLookup(table, 0, 0, 0);
+  const unsigned width = ChooseWidth(table);
+  const uint64_t mask = (uint64_t{1} << width) - 1;
+  FillSingle(table, width, 0, 0, 0);
+  FillMulti(width);
   Bits bits;
   bits.pos = in.pos();
   bits.len = in.len();
   uint8_t* const obuf = out.data();
   unsigned opos = out.count();
   DecodeResult result;
+  // The checksum and the byte count are taken over the output buffer when it is
+  // written, and over what it holds at the end; `from` is where this call's
+  // bytes start in the buffer.
   uint32_t sum = 0;
   uint64_t bytes = 0;
+  unsigned from = opos;
   uint8_t last = 0;
+  // Writes the full buffer (the checksum first, as the write may fail).
+  auto write_full = [&]() -> bool {
+    sum += SumBytes(obuf + from, kBlockSize - from);
+    bytes += kBlockSize - from;
+    from = 0;
+    out.set_count(opos);
+    if (!out.WriteFull()) {
+      result.write_failed = true;
+      return false;
+    }
+    opos = 0;
+    return true;
+  };
   for (;;) {
-    const int s = DecodeSymbol(bits, in, table);
+    // Fast path: while the buffered input holds a whole word and the output
+    // buffer has room for three entries, up to three plain bytes per lookup. It
+    // never reads a block nor writes one, and stops at the first symbol that
+    // needs more (run marker, end symbol, long code); the plain path below then
+    // takes that one symbol.
+    while (bits.len - bits.pos >= 8 && opos <= kBlockSize - kMaxPerEntry * kMaxPerEntry) {
+      uint64_t word;
+      std::memcpy(&word, in.data() + bits.pos, 8);
+      bits.acc |= word << bits.count;
+      const unsigned take = (63 - bits.count) >> 3;
+      bits.pos += take;
+      bits.count += take * 8;  // now 56..63: room for three lookups of up to 16 bits
+      bool stop = false;
+      for (unsigned i = 0; i < 3; ++i) {
+        const uint32_t e = g_multi[bits.acc & mask];
+        const unsigned k = (e >> 5) & 3;
+        if (k != 0) {
+          const uint32_t v = e >> 8;
+          std::memcpy(obuf + opos, &v, 4);  // the buffer has spare bytes past a block
+          opos += k;
+          last = static_cast<uint8_t>(v >> (8 * k - 8));
+        } else if (!(e & kRunFlag)) {
+          stop = true;
+          break;
+        } else {
+          const unsigned c = (e >> 8) & 0xFF;
+          if (c == 0) {
+            obuf[opos++] = kRunMarker;
+          } else {
+            // c - 1 more copies of the last plain byte (one for a count of 1), in
+            // whole words; the run must leave the loop's room for what follows.
+            const unsigned copies = c >= 2 ? c - 1 : 1;
+            if (opos + copies > kBlockSize - kMaxPerEntry * kMaxPerEntry) {
+              stop = true;
+              break;
+            }
+            const uint64_t pattern = 0x0101010101010101ull * last;
+            for (unsigned j = 0; j < copies; j += 8) std::memcpy(obuf + opos + j, &pattern, 8);
+            opos += copies;
+          }
+        }
+        const unsigned n = e & 31;
+        bits.acc >>= n;
+        bits.count -= n;
+      }
+      if (stop) break;
+    }
+
+    const int s = DecodeSymbol(bits, in, table, width);
     if (s < 0) break;
     uint8_t byte;
-    unsigned copies = 1;
     if (s != kRunMarker) {
       last = byte = static_cast<uint8_t>(s);
     } else {
-      const int c = DecodeSymbol(bits, in, table);
+      const int c = DecodeSymbol(bits, in, table, width);
       if (c == 0) {
         byte = kRunMarker;
+      } else if (c == 1) {
+        byte = last;
       } else {
         // c < 0: the code stream ended where a count was expected; one more copy.
-        byte = last;
-        copies = c >= 2 ? static_cast<unsigned>(c - 1) : 1;
-        if (c < 0 || copies > 1) {
-          out.set_count(opos);
-          if (!out.PutRun(byte, copies)) {
-            result.write_failed = true;
+        unsigned copies = c >= 2 ? static_cast<unsigned>(c - 1) : 1;
+        bool ok = true;
+        while (copies > 0) {
+          if (opos == kBlockSize && !write_full()) {
+            ok = false;
             break;
           }
-          opos = out.count();
-          sum += static_cast<uint32_t>(byte) * copies;
-          bytes += copies;
-          if (c < 0) break;
-          continue;
+          const unsigned room = copies < kBlockSize - opos ? copies : kBlockSize - opos;
+          std::memset(obuf + opos, last, room);
+          opos += room;
+          copies -= room;
         }
+        if (!ok || c < 0) break;
+        continue;
       }
     }
     // A full buffer is written only when another byte arrives.
-    if (opos == kBlockSize) {
-      out.set_count(opos);
-      if (!out.WriteFull()) {
-        result.write_failed = true;
-        break;
-      }
-      opos = 0;
-    }
+    if (opos == kBlockSize && !write_full()) break;
     obuf[opos++] = byte;
-    sum += byte;
-    ++bytes;
+  }
+  if (!result.write_failed) {
+    out.set_count(opos);
+    sum += SumBytes(obuf + from, opos - from);
+    bytes += opos - from;
   }
   in.set_pos(bits.pos);
-  if (!result.write_failed) out.set_count(opos);
   result.checksum = static_cast<uint16_t>(sum);
   result.bytes = bytes;
   return result;

@@ -3,9 +3,10 @@
 // (run-length layer). See docs/squeezed-format.md, "Decoding".
 //
 // The stored tree is walked one bit per step, bits taken from bit 0 of each byte
-// upward. For speed the first 12 steps from the root come from a lookup table and
-// the bits come from a 64-bit accumulator, but the results are those of the plain
-// walk in every case, malformed input included:
+// upward. For speed the bits come from a 64-bit accumulator and the walk from
+// lookup tables over the next 12 to 16 bits (one giving up to three plain bytes
+// or a run marker with its count per lookup, one giving a single symbol), but the
+// results are those of the plain walk in every case, malformed input included:
 // - a new input block is read only when the walk needs a bit that the bytes
 //   already read do not hold, so reads and writes interleave as in the plain walk;
 // - the end of the input ends decoding at once, even in the middle of a code;

@@ -36,12 +36,12 @@ constexpr Command kCommands[] = {
     {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},
     {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
     // Single-file commands: not on a directory in SINGLE-FILE mode.
-    {'C', nullptr, RunsWhen::kSingleFileCmd},  // copy
-    {'E', nullptr, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
-    {'P', nullptr, RunsWhen::kSingleFileCmd},  // print; the printer slot is cleared after it
+    {'C', nullptr, RunsWhen::kSingleFileCmd},         // copy
+    {'E', nullptr, RunsWhen::kSingleFileCmd},         // execute the file at the pointer
+    {'P', nullptr, RunsWhen::kSingleFileCmd},         // print; the printer slot is cleared after it
     {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
-    {'R', nullptr, RunsWhen::kSingleFileCmd},  // rename
-    {'Y', nullptr, RunsWhen::kSingleFileCmd},  // set attributes
+    {'R', nullptr, RunsWhen::kSingleFileCmd},         // rename
+    {'Y', nullptr, RunsWhen::kSingleFileCmd},         // set attributes
     // Always, also with an empty FileTable.
     {'I', nullptr, RunsWhen::kAlways},  // invoke a program
     {'L', nullptr, RunsWhen::kAlways},  // log to a new drive or directory

@@ -56,7 +56,7 @@ std::string Tagged(long total) {
 }
 
 TEST(QCommand, SingleFile) {
-  RunRoutineRows({
+  RunRows({
       {"S squeezes the entry at the pointer into the typed directory",
        Work(),
        {.keys = "  QS.\rX", .cwd = "w", .drives = "C={root}:size=1000000:free=250000"},
@@ -114,7 +114,7 @@ TEST(QCommand, MultiFile) {
   const std::string tag_two = Start(5) + Dot() + mode + Dot('M') + " " + DotDot('M') + " " +
                               Abc('M') + "+" + Tagged(3) + Hello('M') + "+" +
                               Tagged(3 + static_cast<long>(kHello.size())) + Plain('M');
-  RunRoutineRows({
+  RunRows({
       {"U on the tagged files: a file that is not squeezed is passed, the next is done",
        Work(),
        {.keys = "M  ++QU.\rTX", .cwd = "w"},

@@ -40,7 +40,7 @@ TEST(SqueezeFile, Rows) {
   const std::string end = "\n\r";
   const std::string fail = Msg("Create or write error. Cannot squeeze file.");
   const std::string big = Big(60000);
-  RunRoutineRows({
+  RunRows({
       {"abc as ABC.TXT gives the documented bytes",
        {{.path = "abc.txt", .content = "abc"}},
        {.args = {"--squeeze", "abc.txt"}},

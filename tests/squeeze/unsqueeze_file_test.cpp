@@ -35,7 +35,7 @@ TEST(UnsqueezeFile, FailureTable) {
   const std::string big = Big(25000);
   const std::string big_sq = Squeezed(big, "BIG.TXT");
   const std::string end = "\n\r";  // the command line ends its output with a line break
-  RunRoutineRows({
+  RunRows({
       {"a squeezed file is restored under its stored name",
        {{.path = "fox.tqt", .content = good}},
        {.args = {"--unsqueeze", "fox.tqt"}},
@@ -151,7 +151,7 @@ TEST(UnsqueezeFile, Refusals) {
   const std::string bad_name = "X.TQT holds a name that is not allowed. Cannot unsqueeze file.";
   const std::string damaged = "X.TQT is damaged. Cannot unsqueeze file.";
   std::string long_name = Squeezed("x", std::string(64, 'N'));
-  RunRoutineRows({
+  RunRows({
       {"a name climbing out of the output directory",
        {{.path = "sub/"}, {.path = "sub/x.tqt", .content = Squeezed("evil", "..\\EVIL.TXT")}},
        {.args = {"--unsqueeze", "x.tqt"}, .cwd = "sub"},

@@ -1,6 +1,6 @@
 #pragma once
 // What the transcript tests of browsing share: entry lines as written, the
-// fixture of a working directory, and running a table of rows.
+// fixture of a working directory; rows are run by harness/transcript_rows.h.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "harness/screens.h"
 #include "harness/transcript.h"
+#include "harness/transcript_rows.h"
 
 namespace fw_test {
 
@@ -44,24 +45,5 @@ inline const std::string kSub = "May  5,1992  5:30p [DIR] (     0)";
 inline const std::string kZeta = "Nov 30,1993 11:59p [ARC] (2000000)";
 
 inline const std::string kWorkStart = StartOf("C:\\WORK", 1000000, 250000, 7);
-
-struct Row {
-  const char* name;
-  Fixture fixture;
-  RunSpec run{};
-  std::string expected{};
-  int exit_code = 1;
-};
-
-inline void RunRows(const std::vector<Row>& rows) {
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TempTree tree(row.fixture);
-    const RunResult r = RunFileward(tree, row.run);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_TRUE(SameOutput(row.expected, r.out)) << "stderr: " << r.err;
-    EXPECT_EQ(r.exit_code, row.exit_code);
-  }
-}
 
 }  // namespace fw_test

@@ -43,15 +43,23 @@ void SetDisposition(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
-void OnEndingSignal(int sig) {
-  const int saved_errno = errno;
-  TerminalRestore();
+// Lets `sig` take its default action now. A handler runs with its signal
+// blocked, so it is raised and then unblocked; it is delivered at the unblock.
+// Returns the set holding `sig`, for a caller that blocks it again.
+sigset_t TakeDefaultAction(int sig) {
   SetDisposition(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   raise(sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // delivered here for the default action
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  return set;
+}
+
+void OnEndingSignal(int sig) {
+  const int saved_errno = errno;
+  TerminalRestore();
+  TakeDefaultAction(sig);
   errno = saved_errno;
 }
 
@@ -63,12 +71,7 @@ void OnStop(int sig) {
   const int saved_errno = errno;
   const bool was_raw = g_raw_on;
   TerminalRestore();
-  SetDisposition(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  raise(sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the process stops here
+  sigset_t set = TakeDefaultAction(sig);  // the process stops here
   sigprocmask(SIG_BLOCK, &set, nullptr);
   SetDisposition(sig, OnStop);
   if (was_raw) TerminalResume();

@@ -28,4 +28,19 @@ std::string StartOf(const std::string& dir, uint64_t size, uint64_t free, int co
   return kStartupScreen + kReadingDirectory + StatusHeader(dir, size, free, count);
 }
 
+std::string Line(int number, const std::string& name, const std::string& rest, char mode,
+                 char mark, char drive) {
+  std::string n = std::to_string(number);
+  n.resize(4, ' ');
+  std::string nm = name;
+  nm.resize(12, ' ');
+  return "\n\r" + n + " " + drive + ":" + nm + " " + rest + " " + mode + " " + mark + ": ";
+}
+
+std::string Msg(const std::string& text) { return "\n\r\n\r" + text + "\a\n\r\n\r"; }
+
+std::string SelectionPrompt(const std::string& operation) {
+  return "\n\r\n\r" + operation + " tagged or untagged files (T/U)? ";
+}
+
 }  // namespace fw_test

@@ -45,4 +45,15 @@ std::string StartOf(const std::string& dir, uint64_t size, uint64_t free, int co
 /// The text as the console writes it: "\n" becomes "\n\r".
 std::string AsWritten(const std::string& text);
 
+/// An entry line as written: number left in 4, drive, name left in 12, the rest
+/// (date, time, attributes, size), the mode letter, the tag mark and ": ".
+std::string Line(int number, const std::string& name, const std::string& rest, char mode = 'S',
+                 char mark = ' ', char drive = 'C');
+
+/// The message form as written: a blank line, the text, the bell, a blank line.
+std::string Msg(const std::string& text);
+
+/// The selection prompt for an operation name, as written, without the answer.
+std::string SelectionPrompt(const std::string& operation);
+
 }  // namespace fw_test

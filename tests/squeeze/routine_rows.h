@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "harness/screens.h"
 #include "harness/transcript.h"
 #include "harness/transcript_rows.h"
 #include "squeeze/memory_codec.h"
@@ -21,7 +22,6 @@ inline std::string Squeezed(const std::string& content, const std::string& name)
 }
 
 /// The message form as written: blank line, text, bell, blank line.
-inline std::string Msg(const std::string& text) { return "\n\r\n\r" + text + "\a\n\r\n\r"; }
 
 /// "SQ: IN  -->  OUT, " and the progress words of a squeeze that ends well.
 inline std::string SqLine(const std::string& in, const std::string& out) {

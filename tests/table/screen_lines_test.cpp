@@ -8,8 +8,10 @@
 namespace fw {
 namespace {
 
-constexpr uint16_t Date(int y, int m, int d) { return ((y - 1980) << 9) | (m << 5) | d; }
-constexpr uint16_t Time(int h, int m) { return (h << 11) | (m << 5); }
+constexpr uint16_t Date(int y, int m, int d) {
+  return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+}
+constexpr uint16_t Time(int h, int m) { return static_cast<uint16_t>((h << 11) | (m << 5)); }
 
 FileEntry Entry(const char* name, uint8_t attr, uint16_t date, uint16_t time, uint64_t size,
                 char mark = ' ') {

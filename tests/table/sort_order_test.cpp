@@ -20,8 +20,10 @@ FileEntry Entry(const char* name, uint16_t date = 0, uint16_t time = 0, uint64_t
   return e;
 }
 
-constexpr uint16_t Date(int y, int m, int d) { return ((y - 1980) << 9) | (m << 5) | d; }
-constexpr uint16_t Time(int h, int m) { return (h << 11) | (m << 5); }
+constexpr uint16_t Date(int y, int m, int d) {
+  return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+}
+constexpr uint16_t Time(int h, int m) { return static_cast<uint16_t>((h << 11) | (m << 5)); }
 
 struct CompareCase {
   FileEntry a, b;

@@ -13,16 +13,6 @@
 
 namespace fw_test {
 
-// An entry line as written: number left in 4, drive, name left in 12, the rest.
-inline std::string Line(int number, const std::string& name, const std::string& rest,
-                        char mode = 'S', char mark = ' ', char drive = 'C') {
-  std::string n = std::to_string(number);
-  n.resize(4, ' ');
-  std::string nm = name;
-  nm.resize(12, ' ');
-  return "\n\r" + n + " " + drive + ":" + nm + " " + rest + " " + mode + " " + mark + ": ";
-}
-
 inline const Fixture kWork = {
     {.path = "work/", .mtime = "1990-06-15 10:07:00"},
     {.path = "work/command.com", .size = 1024, .mtime = "1986-03-07 12:00:00"},

@@ -7,6 +7,7 @@ namespace fw {
 
 WorkFiles g_work_files;
 unsigned char g_work_buffer[kWorkBufferSize];
+bool g_stop_flag = false;
 
 void CriticalErrorCleanup() {
   // Closing only: a partly written output stays on disk as far as it got. The

@@ -23,4 +23,7 @@ void CriticalErrorCleanup();
 constexpr int kWorkBufferSize = 21000;
 extern unsigned char g_work_buffer[kWorkBufferSize];
 
+/// The stop flag that copy, find, hunt and print share to end their own loops.
+extern bool g_stop_flag;
+
 }  // namespace fw

@@ -24,8 +24,9 @@ int GetFileAttributes(std::string_view path, uint8_t& attr);
 
 /// 43h AL=1: 0, or 2 / 3 / 5. A value with any bit other than read-only,
 /// hidden, system and archive (a label or directory bit) is refused with 5 and
-/// nothing changes. Read-only changes the write permissions of a file; on a
-/// directory it is kept in user.DOSATTRIB only.
+/// nothing changes; so is a path ending in "." or "..". Read-only changes the
+/// write permissions of a file; on a directory it is kept in user.DOSATTRIB
+/// only.
 int SetFileAttributes(std::string_view path, uint8_t attr);
 
 }  // namespace dos

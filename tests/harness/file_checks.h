@@ -21,12 +21,12 @@ namespace fw_test {
 /// not looked at.
 struct EntryCheck {
   enum Kind { kAbsent, kFile, kDirectory };
-  std::string path;                      // relative to the tree root
+  std::string path;  // relative to the tree root
   Kind kind = kFile;
-  std::optional<std::string> content{};  // files: the bytes
+  std::optional<std::string> content{};     // files: the bytes
   std::optional<std::string> dos_attrib{};  // user.DOSATTRIB as text without the NUL; "" for none
-  std::optional<bool> owner_write{};     // the owner write permission bit
-  std::optional<std::string> mtime{};    // "YYYY-MM-DD HH:MM:SS" UTC
+  std::optional<bool> owner_write{};        // the owner write permission bit
+  std::optional<std::string> mtime{};       // "YYYY-MM-DD HH:MM:SS" UTC
 };
 
 /// user.DOSATTRIB of the host entry without its NUL, "" when it has none.

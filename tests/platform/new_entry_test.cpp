@@ -165,9 +165,9 @@ TEST_F(NewEntry, ARefusedNameOrDotNameIsNotRenamed) {
     const char* to;
     int error;
   } cases[] = {
-      {"D:\\A.TXT", "D:\\A?.TXT", 3},     {"D:\\A.TXT", "D:\\A+B", 3},
-      {"D:\\A.TXT", "D:\\CON", 5},        {"D:\\A.TXT", "D:\\SUB\\..", 5},
-      {"D:\\SUB\\.", "D:\\OTHER", 5},     {"D:\\SUB\\..", "D:\\OTHER", 5},
+      {"D:\\A.TXT", "D:\\A?.TXT", 3},      {"D:\\A.TXT", "D:\\A+B", 3},
+      {"D:\\A.TXT", "D:\\CON", 5},         {"D:\\A.TXT", "D:\\SUB\\..", 5},
+      {"D:\\SUB\\.", "D:\\OTHER", 5},      {"D:\\SUB\\..", "D:\\OTHER", 5},
       {"D:\\A.TXT", "C:\\TMP\\A.TXT", 17}, {"D:\\A.TXT", "D:\\", 5},
   };
   for (const Case& c : cases) {
@@ -204,7 +204,8 @@ TEST_F(NewEntry, OnATmpfsWithNoInodesLeftNothingIsMade) {
       if (fd < 0) break;
       ::close(fd);
     }
-    if (dos::FileCreate("D:\\SMALL\\NEW.TXT") != -1 || dos::LastError() != dos::kDirectoryFull) return 1;
+    if (dos::FileCreate("D:\\SMALL\\NEW.TXT") != -1 || dos::LastError() != dos::kDirectoryFull)
+      return 1;
     if (dos::MakeDirectory("D:\\SMALL\\NEWDIR") != dos::kDirectoryFull) return 2;
     // Into another host file system: refused as across drives, nothing moved.
     if (dos::FileRename("D:\\A.TXT", "D:\\SMALL\\A.TXT") != -1 || dos::LastError() != 17) return 3;

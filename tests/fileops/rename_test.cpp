@@ -9,6 +9,7 @@
 #include "fileops/wildcard.h"
 #include "harness/file_checks.h"
 #include "harness/screens.h"
+#include "harness/small_disk.h"
 
 namespace fw_test {
 namespace {
@@ -263,6 +264,21 @@ TEST(RenameCommand, OnAWriteProtectedDriveNothingIsRenamed) {
         {.path = "w/x.d", .content = "x.d"},
         {"w/ab.e", EntryCheck::kAbsent}}},
   });
+}
+
+TEST(RenameCommand, IntoAnotherHostFileSystemIsRefused) {
+  // C:\W\SUB is a tmpfs of its own: moving a file there would be a copy.
+  TempTree tree(Work());
+  const auto result = RunOnSmallDisk(tree, "w/sub", "size=64k", [](const std::string&) {},
+                                     {.keys = "  RSUB\\AB.D\rX", .cwd = "w"});
+  if (!result) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string start =
+      Start() + Dot() + " " + Line(2, "..", kDirRest) + " " + Line(3, "AB.D", Rest(4));
+  EXPECT_TRUE(SameOutput(start + "R\n\r\n\rEnter new name (filename.ext): SUB\\AB.D" +
+                             Msg("Filename already exists!") + Line(3, "AB.D", Rest(4)),
+                         result->run.out));
+  EXPECT_TRUE(result->entries.empty());
+  EXPECT_EQ(HostFile(tree, "w/ab.d"), "ab.d");
 }
 
 }  // namespace

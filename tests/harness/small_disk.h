@@ -18,10 +18,9 @@ struct SmallDiskRun {
 };
 
 /// Mounts a tmpfs with `options` ("size=64k", "nr_inodes=4") on the directory
-/// `rel` of the tree (made when missing; its parent keeps its time stamp), calls `fill` with the mount point's
-/// host path, runs the binary as RunFileward does and lists the tmpfs; all in a
-/// child process with its own mount namespace. nullopt when the tmpfs cannot be
-/// mounted here.
+/// `rel` of the tree (made when missing; its parent keeps its time stamp), calls `fill` with the
+/// mount point's host path, runs the binary as RunFileward does and lists the tmpfs; all in a child
+/// process with its own mount namespace. nullopt when the tmpfs cannot be mounted here.
 std::optional<SmallDiskRun> RunOnSmallDisk(const TempTree& tree, const std::string& rel,
                                            const std::string& options,
                                            const std::function<void(const std::string&)>& fill,

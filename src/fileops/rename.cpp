@@ -25,8 +25,8 @@ void LayOut(std::string_view text, char filler, char (&out)[12]) {
   const std::string_view name = text.substr(0, dot);
   const std::string_view ext =
       dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  std::memcpy(out, name.data(), name.size() < 8 ? name.size() : 8);
-  std::memcpy(out + 9, ext.data(), ext.size() < 3 ? ext.size() : 3);
+  name.copy(out, 8);
+  ext.copy(out + 9, 3);
 }
 
 void BuildField(const char (&layout)[12], const char (&pattern)[12], int from, int to,

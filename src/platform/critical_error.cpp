@@ -30,7 +30,9 @@ int CheckHostError(int err, HostOpKind kind) {
       throw CriticalError{kDataError};
     case EIO:
       if (kind == HostOpKind::kRead) throw CriticalError{kReadFault};
-      if (kind == HostOpKind::kWrite || kind == HostOpKind::kCreate) throw CriticalError{kWriteFault};
+      if (kind == HostOpKind::kWrite || kind == HostOpKind::kCreate) {
+        throw CriticalError{kWriteFault};
+      }
       throw CriticalError{kGeneralFailure};
     case ESTALE:
     case ENOTCONN:

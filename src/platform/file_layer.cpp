@@ -55,6 +55,12 @@ Device DeviceOf(std::string_view name) {
   return Device::kNone;
 }
 
+bool LastIsDotName(std::string_view name) {
+  size_t cut = name.find_last_of("\\/:");
+  std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  return last == "." || last == "..";
+}
+
 std::string_view DropColon(std::string_view name) {
   if (!name.empty() && name.back() == ':') name.remove_suffix(1);
   return name;
@@ -122,8 +128,14 @@ int MakeNew(Located& loc, Make make, std::string& host_name) {
       host_name = candidate;
       return 0;
     }
-    if (errno != EEXIST) return host::DosError(HostOpKind::kWrite);
-    loc.parent->Invalidate();
+    if (errno != EEXIST) {
+      // Whatever the host's reason, no entry was made: never report success.
+      const int e = host::DosError(HostOpKind::kCreate);
+      return e == 0 ? kDirectoryFull : e;
+    }
+    // An entry the view did not know: when it shows the new DOS name itself, the
+    // name is taken; never make a second host entry under it.
+    if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
   }
   return 5;
 }
@@ -180,7 +192,10 @@ int FileCreate(std::string_view name) {
     if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
     CheckWritable(*loc.drive);
     fd = host::Open(loc.host, O_RDWR | O_TRUNC, 0, true);
-    if (fd < 0) return Fail(host::DosError(HostOpKind::kWrite));
+    if (fd < 0) {
+      const int e = host::DosError(HostOpKind::kCreate);
+      return Fail(e == 0 ? kDirectoryFull : e);
+    }
   } else {
     CheckWritable(*loc.drive);
     std::string host_name;
@@ -294,6 +309,8 @@ int FileRename(std::string_view from, std::string_view to) {
   from = DropColon(from);
   to = DropColon(to);
   if (DeviceOf(from) != Device::kNone || DeviceOf(to) != Device::kNone) return Fail(5);
+  // "." and ".." are the directory itself and its parent, not entries to rename.
+  if (LastIsDotName(from) || LastIsDotName(to)) return Fail(5);
   Located src, dst;
   int r = Locate(from, src);
   if (r != 0) return Fail(r == 15 ? 3 : r);

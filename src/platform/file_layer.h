@@ -21,7 +21,9 @@ enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 int FileOpen(std::string_view name, int mode);
 
 /// 3Ch with attribute 0: creates the file or truncates an existing one. Handle,
-/// or -1 (directory missing, name is a directory, read-only file, ...).
+/// or -1 (3 a directory on the way missing; 5 name is a directory, read-only
+/// file, or directory or disk full: a create the host refuses never gives a
+/// handle).
 int FileCreate(std::string_view name);
 
 /// 3Fh: bytes read, 0 at the end, -1 on failure.
@@ -39,7 +41,11 @@ int64_t FileSeek(int handle, int64_t offset, int origin);
 /// 41h: 0 or -1.
 int FileDelete(std::string_view name);
 
-/// 56h: 0 or -1. Renaming across drives fails (17, not same device).
+/// 56h: 0 or -1. Never replaces an existing entry, not even a host file the name
+/// view does not show (5); a new name that is no legal DOS name, a device or "."
+/// / ".." is refused (3 or 5); a missing directory on the way is 3; renaming
+/// across drives or host file systems fails with 17 (not same device); a new
+/// name the host cannot make for want of space fails with 5 (directory full).
 int FileRename(std::string_view from, std::string_view to);
 
 /// The DOS error number of the last failing call of this layer.

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kAttrName = "user.DOSATTRIB";
 bool g_xattr_unsupported = false;
+bool g_no_replace_unsupported = false;
 
 // Returns true when the seam fails this call; errno then holds the fault.
 bool Injected(HostCall kind) {
@@ -111,13 +112,30 @@ int Unlink(const std::string& path) {
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (Injected(HostCall::kRename)) return -1;
 #ifdef SYS_renameat2
-  long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1 /* RENAME_NOREPLACE */);
-  if (r == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (!g_no_replace_unsupported) {
+    long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                       1 /* RENAME_NOREPLACE */);
+    if (r == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  }
 #endif
-  // File systems without the no-replace flag: check, then rename. The window is
-  // small and only another program could slip into it.
+  // File systems without the no-replace flag. A hard link never replaces an
+  // existing name, so for anything but a directory link the new name, then drop
+  // the old one.
   struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return -1;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      if (::unlink(from.c_str()) == 0) return 0;
+      const int err = errno;
+      ::unlink(to.c_str());
+      errno = err;
+      return -1;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS) return -1;
+  }
+  // No hard links here either (or a directory): check, then rename. The window is
+  // small and only another program could slip into it.
   if (::lstat(to.c_str(), &st) == 0) {
     errno = EEXIST;
     return -1;
@@ -165,6 +183,10 @@ int SetDosAttrib(const std::string& path, const char* value, size_t size) {
 }
 
 void SetXattrUnsupportedForTest(bool unsupported) { g_xattr_unsupported = unsupported; }
+
+void SetNoReplaceRenameUnsupportedForTest(bool unsupported) {
+  g_no_replace_unsupported = unsupported;
+}
 
 }  // namespace dos::host
 

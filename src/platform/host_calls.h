@@ -56,7 +56,10 @@ long Write(int fd, const void* buf, size_t count);
 int Close(int fd);
 int64_t Seek(int fd, int64_t offset, int whence);
 int Unlink(const std::string& path);
-/// Renames without ever replacing an existing entry (EEXIST then).
+/// Renames without ever replacing an existing entry (-1 with EEXIST then): the
+/// kernel's no-replace rename, or where the file system lacks it a hard link and
+/// unlink (files), or a check and rename (directories, file systems without hard
+/// links). Across host file systems -1 with EXDEV.
 int RenameNoReplace(const std::string& from, const std::string& to);
 int Mkdir(const std::string& path);
 int Rmdir(const std::string& path);
@@ -69,6 +72,10 @@ int SetDosAttrib(const std::string& path, const char* value, size_t size);
 /// Test hook: makes every extended-attribute call fail with ENOTSUP, as on a file
 /// system without them.
 void SetXattrUnsupportedForTest(bool unsupported);
+
+/// Test hook: makes RenameNoReplace take its fallback, as on a file system
+/// without the kernel's no-replace rename.
+void SetNoReplaceRenameUnsupportedForTest(bool unsupported);
 
 }  // namespace dos::host
 

@@ -27,6 +27,7 @@ enum class Kind { kFree, kFile, kNul, kCon, kPrinter };
 struct Handle {
   Kind kind = Kind::kFree;
   int fd = -1;
+  bool written = false;  // created, or written to: a failed close may have lost data
   PrinterSink printer;
 };
 
@@ -197,6 +198,7 @@ int FileCreate(std::string_view name) {
   Handle h;
   h.kind = Kind::kFile;
   h.fd = fd;
+  h.written = true;
   return NewHandle(h);
 }
 
@@ -237,6 +239,7 @@ int FileWrite(int handle, const void* buf, unsigned count) {
     default:
       break;
   }
+  h->written = true;
   const char* p = static_cast<const char*>(buf);
   unsigned done = 0;
   while (done < count) {
@@ -259,8 +262,12 @@ int FileClose(int handle) {
   *h = Handle{};  // the handle is free whatever the close says
   if (closing.kind == Kind::kPrinter) {
     ClosePrinter(closing.printer);
-  } else if (closing.kind == Kind::kFile && host::Close(closing.fd) != 0) {
-    return Fail(host::DosError(HostOpKind::kWrite));
+  } else if (closing.kind == Kind::kFile && host::Close(closing.fd) != 0 && closing.written) {
+    // Network and quota file systems report late write failures here: the file
+    // on disk may be short, so the close is a failed write. A file only read
+    // loses nothing when its close fails.
+    const int r = host::DosError(HostOpKind::kWrite);
+    return Fail(r == 0 ? kDiskFull : r);
   }
   return 0;
 }

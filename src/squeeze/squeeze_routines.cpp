@@ -36,9 +36,11 @@ void ShowNamed(const char* format, const char* name) {
   ShowMessage(text);
 }
 
-void CloseSlot(int& slot) {
-  dos::FileClose(slot);
+// Closes a work-file slot and empties it; the close's result (0 or -1).
+int CloseSlot(int& slot) {
+  const int r = dos::FileClose(slot);
   slot = 0;
+  return r;
 }
 
 // Outcome when the input cannot be opened.
@@ -123,20 +125,22 @@ Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
   HandleSink sink(slots.squeeze_output);
   const EncodeStatus status =
       SqueezeStream(source, sink, input_name, g_input, g_output, ShowProgress);
-  if (status != EncodeStatus::kDone) {
-    // A half-written squeezed file is worth nothing; do not leave it behind.
-    ShowMessage(status == EncodeStatus::kReadFailed
-                    ? "Read error. Cannot squeeze file."
-                    : "Create or write error. Cannot squeeze file.");
-    CloseSlot(slots.squeeze_output);
-    dos::FileDelete(output_path);
+  if (status == EncodeStatus::kDone) {
     CloseSlot(slots.squeeze_input);
-    return Outcome::kStop;
+    // A close that fails may have lost the last blocks: "done." only after the
+    // output is safely closed, else it is a failed write like any other.
+    if (CloseSlot(slots.squeeze_output) == 0) {
+      ConsoleOut("done.\n");
+      return Outcome::kDone;
+    }
   }
-  ConsoleOut("done.\n");
-  CloseSlot(slots.squeeze_input);
+  // A half-written squeezed file is worth nothing; do not leave it behind.
+  ShowMessage(status == EncodeStatus::kReadFailed ? "Read error. Cannot squeeze file."
+                                                  : "Create or write error. Cannot squeeze file.");
   CloseSlot(slots.squeeze_output);
-  return Outcome::kDone;
+  dos::FileDelete(output_path);
+  CloseSlot(slots.squeeze_input);
+  return Outcome::kStop;
 }
 
 Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
@@ -194,7 +198,10 @@ Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
     CloseSlot(slots.squeeze_output);
     return Outcome::kStop;
   }
-  CloseSlot(slots.squeeze_output);
+  if (CloseSlot(slots.squeeze_output) != 0) {
+    ShowMessage("Disk is Full.");
+    return Outcome::kStop;
+  }
   if (read_failed) {
     ShowMessage("Read error. The unsqueezed file may be damaged.");
     return Outcome::kStop;

@@ -31,7 +31,8 @@ void EmptyInputBuffer();
 /// file." when the output cannot be created or a write fails, "Read error. Cannot
 /// squeeze file." when a read fails, "File changed while being squeezed. Cannot
 /// squeeze file." when the second pass reads other bytes than the first (a
-/// partial output is deleted in these cases);
+/// partial output is deleted in these cases; a failed close of the output is a
+/// failed write, and "done." is printed only after the output is closed);
 /// a stop from these ends the whole squeeze command.
 Outcome SqueezeFile(const char* input_name, const std::string& output_path);
 
@@ -40,8 +41,8 @@ Outcome SqueezeFile(const char* input_name, const std::string& output_path);
 /// file that is not squeezed, a node count out of range, a damaged header or
 /// table, a stored name that is not allowed, or an output that would be the input
 /// itself (nothing is created then). Stop when the input cannot be opened, the
-/// output cannot be created, a write fails, or the checksum does not match (the
-/// output is kept then).
+/// output cannot be created, a write or the close of the output fails ("Disk is
+/// Full."), or the checksum does not match (the output is kept then).
 Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir);
 
 }  // namespace fw::sq

@@ -121,6 +121,48 @@ TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
   EXPECT_EQ(Read("locked.txt"), "keep");
 }
 
+// Late write failures (network and quota file systems) arrive at close.
+TEST_F(FileLayer, AFailedCloseOfAWrittenFileIsAFailedWrite) {
+  Touch("old.txt", "old");
+  struct Case {
+    const char* what;
+    std::function<int()> open;
+    bool write;
+    int result;  // of the close
+  } cases[] = {
+      {"created", [] { return dos::FileCreate("D:\\NEW.TXT"); }, false, -1},
+      {"created and written", [] { return dos::FileCreate("D:\\NEW.TXT"); }, true, -1},
+      {"opened and written", [] { return dos::FileOpen("D:\\OLD.TXT", dos::kOpenWrite); }, true,
+       -1},
+      {"opened for writing, not written",
+       [] { return dos::FileOpen("D:\\OLD.TXT", dos::kOpenWrite); }, false, 0},
+      {"only read", [] { return dos::FileOpen("D:\\OLD.TXT", dos::kOpenRead); }, false, 0},
+  };
+  for (const char* fault : {"close:1:ENOSPC", "close:1:EDQUOT"}) {
+    for (const Case& c : cases) {
+      const int h = c.open();
+      ASSERT_GE(h, 5) << c.what;
+      if (c.write) {
+        ASSERT_EQ(WriteAll(h, "abc"), 3) << c.what;
+      }
+      ASSERT_TRUE(dos::ParseFaults(fault));
+      EXPECT_EQ(dos::FileClose(h), c.result) << c.what << " " << fault;
+      if (c.result == -1) {
+        EXPECT_EQ(dos::LastError(), 39) << c.what;
+      }
+      EXPECT_FALSE(dos::IsOpen(h)) << c.what;  // the handle is free either way
+      dos::ClearFaults();
+    }
+  }
+  EXPECT_EQ(CriticalCodeOf([] {
+              const int h = dos::FileCreate("D:\\NEW.TXT");
+              dos::ParseFaults("close:1:EIO");
+              dos::FileClose(h);
+            }),
+            dos::kWriteFault);
+  dos::ClearFaults();
+}
+
 TEST_F(FileLayer, RenameAndDeleteFollowTheDosNames) {
   Touch("my long name.txt", "data");
   ASSERT_EQ(dos::FileRename("D:\\MYLONG~1.TXT", "D:\\SHORT.TXT"), 0);

@@ -107,6 +107,18 @@ TEST(SqueezeFile, Rows) {
        "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
+      {"a failed close of the output is a failed write: no done., no output, the run ends",
+       {{.path = "a.txt", .content = "aaa"}, {.path = "c.txt", .content = "c"}},
+       {.args = {"--squeeze", "a.txt", "c.txt"}, .faults = "close:2:ENOSPC"},
+       "\n\rSQ: A.TXT  -->  A.TQT, scanning, analyzing, squeezing, " + fail + end,
+       1,
+       {{"a.tqt", std::nullopt}, {"c.tqt", std::nullopt}, {"a.txt", "aaa"}}},
+      {"every close failing (a full quota): the same, the input kept",
+       {{.path = "big.bin", .content = big}},
+       {.args = {"--squeeze", "big.bin"}, .faults = "close:1+:EDQUOT"},
+       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       1,
+       {{"big.bqn", std::nullopt}, {"big.bin", big}}},
   });
 }
 

@@ -66,6 +66,26 @@ int Statvfs(const std::string& path, struct statvfs& sv);
 long GetDosAttrib(const std::string& path, char* buf, size_t size);
 int SetDosAttrib(const std::string& path, const char* value, size_t size);
 
+/// realpath(3): the absolute path with every symbolic link, "." and ".."
+/// resolved into `resolved`; false with errno when it cannot be resolved.
+/// Counts as a "realpath" call of the seam.
+bool RealPath(const std::string& path, std::string& resolved);
+
+/// getcwd(3): the host's current directory into `cwd`; false with errno.
+/// Counts as a "getcwd" call of the seam.
+bool CurrentDirectory(std::string& cwd);
+
+/// The console's streams. ConsoleRead is one read(2) of standard input (counts
+/// as "conin"), ConsoleWrite one write(2) to standard output ("conout"); both
+/// return what the call returns (-1 with errno; EINTR and EAGAIN are left to
+/// the caller, which knows whether to wait). ConsolePoll is poll(2) on one
+/// descriptor, outside the seam: a failing keyboard shows up on its read.
+long ConsoleRead(void* buf, size_t count);
+long ConsoleWrite(const void* buf, size_t count);
+int ConsolePoll(int fd, short events, int timeout_ms);
+/// isatty(3) of a descriptor, outside the seam.
+bool IsTerminal(int fd);
+
 /// Test hook: makes every extended-attribute call fail with ENOTSUP, as on a file
 /// system without them.
 void SetXattrUnsupportedForTest(bool unsupported);

@@ -1,12 +1,11 @@
 #include "platform/platform.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
+#include "platform/host_calls.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
 
@@ -40,11 +39,8 @@ bool PlatformInit(std::vector<std::string>& args, std::string& error) {
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
   if (const char* printer = std::getenv("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
   LoadFaultsFromEnvironment();
-  std::string cwd = "/";
-  if (char* here = ::getcwd(nullptr, 0)) {
-    cwd = here;
-    std::free(here);
-  }
+  std::string cwd;
+  if (!host::CurrentDirectory(cwd)) cwd = "/";
   return InitDrives(specs, cwd, error);
 }
 

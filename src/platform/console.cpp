@@ -296,6 +296,23 @@ void ConsoleFlush() {
   WriteOut(true);
 }
 
+void ConsoleErrorLine(std::string_view text) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  ConsoleFlush();
+  std::string line = "fileward: ";
+  std::string pending;
+  size_t run = 0;  // start of the bytes not yet rendered
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x20) continue;
+    RenderBytes(text.substr(run, i - run), s.charset, pending, true, line);
+    if (i < text.size()) line += Cp437Glyph(static_cast<unsigned char>(text[i]));
+    run = i + 1;
+  }
+  line += '\n';
+  host::ErrorWrite(line);
+}
+
 bool ConsoleIsTerminal() {
   ConsoleState& s = State();
   if (s.is_terminal < 0) s.is_terminal = host::IsTerminal(STDIN_FILENO) ? 1 : 0;

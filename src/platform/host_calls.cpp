@@ -199,6 +199,15 @@ int ConsolePoll(int fd, short events, int timeout_ms) {
   return ::poll(&pfd, 1, timeout_ms);
 }
 
+void ErrorWrite(std::string_view text) {
+  while (!text.empty()) {
+    const long n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 void SetXattrUnsupportedForTest(bool unsupported) { g_xattr_unsupported = unsupported; }

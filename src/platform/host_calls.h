@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/critical_error.h"
 
@@ -83,6 +84,9 @@ bool CurrentDirectory(std::string& cwd);
 long ConsoleRead(void* buf, size_t count);
 long ConsoleWrite(const void* buf, size_t count);
 int ConsolePoll(int fd, short events, int timeout_ms);
+/// write(2) of all of `text` to standard error, outside the seam (a failure
+/// leaves nothing better to do).
+void ErrorWrite(std::string_view text);
 /// isatty(3) of a descriptor, outside the seam.
 bool IsTerminal(int fd);
 

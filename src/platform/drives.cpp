@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <cerrno>
 #include <cstdlib>
 
@@ -331,6 +332,33 @@ std::optional<std::string> HostToDosPath(std::string_view host_path) {
   if (host::RealPath(std::string(host_path), resolved) && host_path != resolved)
     return attempt(resolved);
   return std::nullopt;
+}
+
+std::optional<std::string> DosPathOfTypedHostPath(std::string_view host_path) {
+  std::string absolute(host_path);
+  if (absolute.empty() || absolute[0] != '/') {
+    std::string cwd;
+    if (!host::CurrentDirectory(cwd)) return std::nullopt;
+    absolute = cwd + "/" + absolute;
+  }
+  std::filesystem::path path = std::filesystem::path(absolute).lexically_normal();
+  std::string missing;
+  for (;;) {
+    if (std::optional<std::string> dos = HostToDosPath(path.string())) {
+      if (missing.empty()) return dos;
+      if (dos->back() != '\\') *dos += '\\';
+      return *dos + missing;
+    }
+    if (!path.has_relative_path()) return std::nullopt;
+    std::string part = path.filename().string();
+    if (part.empty()) {  // a trailing separator
+      path = path.parent_path();
+      continue;
+    }
+    for (char& c : part) c = Upper(c);
+    missing = missing.empty() ? part : part + "\\" + missing;
+    path = path.parent_path();
+  }
 }
 
 }  // namespace dos

@@ -19,8 +19,6 @@
 
 namespace fw::sq {
 
-OpenFailure g_open_failure = OpenFailure::kDiskChange;
-
 namespace {
 
 // The two buffers the squeezer and the unsqueezer share; never both at once.
@@ -44,13 +42,19 @@ int CloseSlot(int& slot) {
 }
 
 // Outcome when the input cannot be opened.
-Outcome OpenFailed(const char* input_name) {
-  if (g_open_failure == OpenFailure::kMessage) {
-    ShowNamed("Cannot open %s.", input_name);
+Outcome OpenFailed(const InputFile& input) {
+  if (input.open_failure == OpenFailure::kMessage) {
+    ShowNamed("Cannot open %s.", input.name);
     return Outcome::kSkipped;
   }
   DiskChangeRecovery();
   return Outcome::kStop;
+}
+
+std::string PathOf(const InputFile& input) {
+  std::string path(input.dir);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + input.name;
 }
 
 std::string_view OwnName(std::string_view path) {
@@ -100,12 +104,13 @@ void ShowProgress(const char* text) {
 
 void EmptyInputBuffer() { g_input.Empty(); }
 
-Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
+Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   WorkFiles& slots = g_work_files;
-  slots.squeeze_input = dos::FileOpen(PathInCurrentDir(input_name), dos::kOpenRead);
+  const char* input_name = input.name;
+  slots.squeeze_input = dos::FileOpen(PathOf(input), dos::kOpenRead);
   if (slots.squeeze_input == -1) {
     slots.squeeze_input = 0;
-    return OpenFailed(input_name);
+    return OpenFailed(input);
   }
   slots.squeeze_output = dos::FileCreate(output_path);
   if (slots.squeeze_output == -1) {
@@ -143,13 +148,14 @@ Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
   return Outcome::kStop;
 }
 
-Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
+Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   WorkFiles& slots = g_work_files;
-  const std::string input_path = PathInCurrentDir(input_name);
+  const char* input_name = input.name;
+  const std::string input_path = PathOf(input);
   slots.squeeze_input = dos::FileOpen(input_path, dos::kOpenRead);
   if (slots.squeeze_input == -1) {
     slots.squeeze_input = 0;
-    return OpenFailed(input_name);
+    return OpenFailed(input);
   }
   HandleSource source(slots.squeeze_input);
   g_input.Attach(&source);

@@ -20,9 +20,21 @@ enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 /// 3Dh: opens an existing file or device. Handle, or -1.
 int FileOpen(std::string_view name, int mode);
 
+/// What a create does with an existing symbolic link of the name.
+enum class CreateLinks {
+  kFollow,   // as the host does: the file the link points to is truncated (names
+             // the user typed)
+  kReplace,  // the link itself is removed and a new file made in its place; what
+             // it points to is never touched (names that come from outside input,
+             // such as a name stored in a file)
+};
+
 /// 3Ch with attribute 0: creates the file or truncates an existing one. Handle,
-/// or -1 (directory missing, name is a directory, read-only file, ...).
-int FileCreate(std::string_view name);
+/// or -1 (directory missing, name is a directory, read-only file, ...). With
+/// CreateLinks::kReplace no symbolic link in the last component is followed:
+/// an existing link (also one to a directory, also a dangling one) is replaced
+/// by the new file.
+int FileCreate(std::string_view name, CreateLinks links = CreateLinks::kFollow);
 
 /// 3Fh: bytes read, 0 at the end, -1 on failure.
 int FileRead(int handle, void* buf, unsigned count);

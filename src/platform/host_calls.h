@@ -29,6 +29,9 @@ int DosError(HostOpKind kind);
 /// "stat" call of the seam.
 int Stat(const std::string& path, struct stat& st);
 
+/// lstat(2): the entry itself, a symbolic link not followed. Counts as a "stat".
+int Lstat(const std::string& path, struct stat& st);
+
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root
 /// still there, has a directory changed since it was listed).
 int StatQuiet(const std::string& path, struct stat& st);

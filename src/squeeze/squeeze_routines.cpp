@@ -181,7 +181,10 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   line += stored;
   ShowProgress(line.c_str());
 
-  slots.squeeze_output = dos::FileCreate(output_path);
+  // The name comes from the file's contents: it must not lead the output out
+  // of its directory through a symbolic link, so a link of that name is
+  // replaced as a file of that name would be.
+  slots.squeeze_output = dos::FileCreate(output_path, dos::CreateLinks::kReplace);
   if (slots.squeeze_output == -1) {
     slots.squeeze_output = 0;
     CloseSlot(slots.squeeze_input);

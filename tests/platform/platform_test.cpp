@@ -25,7 +25,7 @@ class PlatformStart : public ScratchDrive {
   }
 };
 
-// Spec `text`, parsed as the command line hands it over.
+// The mappings of `text`, parsed as the command line hands them over.
 std::vector<dos::DriveSpec> Specs(const std::string& text) {
   std::vector<dos::DriveSpec> specs;
   std::string error;

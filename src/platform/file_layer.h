@@ -20,11 +20,22 @@ enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 /// 3Dh: opens an existing file or device. Handle, or -1.
 int FileOpen(std::string_view name, int mode);
 
+/// What a create does with an existing symbolic link of the name.
+enum class CreateLinks {
+  kFollow,   // as the host does: the file the link points to is truncated (names
+             // the user typed)
+  kReplace,  // the link itself is removed and a new file made in its place; what
+             // it points to is never touched (names that come from outside input,
+             // such as a name stored in a file)
+};
+
 /// 3Ch with attribute 0: creates the file or truncates an existing one. Handle,
 /// or -1 (3 a directory on the way missing; 5 name is a directory, read-only
 /// file, or directory or disk full: a create the host refuses never gives a
-/// handle).
-int FileCreate(std::string_view name);
+/// handle). With CreateLinks::kReplace no symbolic link in the last component is
+/// followed: an existing link (also one to a directory, also a dangling one) is
+/// replaced by the new file.
+int FileCreate(std::string_view name, CreateLinks links = CreateLinks::kFollow);
 
 /// 3Fh: bytes read, 0 at the end, -1 on failure.
 int FileRead(int handle, void* buf, unsigned count);
@@ -32,7 +43,10 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
-/// 3Eh: 0, or -1 for a handle that is not open. Handles 0 to 4: 0, nothing done.
+/// 3Eh: 0, or -1 for a handle that is not open or for a file created or written
+/// through this handle whose host close fails (a failed write: disk full gives
+/// 39). A failed close of a file that was only read is passed over. The handle
+/// is free afterwards in every case. Handles 0 to 4: 0, nothing done.
 int FileClose(int handle);
 
 /// 42h: the new position, or -1.

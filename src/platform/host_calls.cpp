@@ -1,13 +1,16 @@
 #include "platform/host_calls.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/fault_injection.h"
 
@@ -35,6 +38,11 @@ int Stat(const std::string& path, struct stat& st) {
   if (::stat(path.c_str(), &st) == 0) return 0;
   if (errno == ENOENT && ::lstat(path.c_str(), &st) == 0) return 0;
   return -1;
+}
+
+int Lstat(const std::string& path, struct stat& st) {
+  if (Injected(HostCall::kStat)) return -1;
+  return ::lstat(path.c_str(), &st);
 }
 
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
@@ -182,6 +190,49 @@ int SetDosAttrib(const std::string& path, const char* value, size_t size) {
   return ::setxattr(path.c_str(), kAttrName, value, size, 0);
 }
 
+bool RealPath(const std::string& path, std::string& resolved) {
+  if (Injected(HostCall::kRealpath)) return false;
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return false;
+  resolved = buf;
+  return true;
+}
+
+bool CurrentDirectory(std::string& cwd) {
+  if (Injected(HostCall::kGetcwd)) return false;
+  char* here = ::getcwd(nullptr, 0);
+  if (here == nullptr) return false;
+  cwd = here;
+  std::free(here);
+  return true;
+}
+
+long ConsoleRead(void* buf, size_t count) {
+  if (Injected(HostCall::kConIn)) return -1;
+  return ::read(STDIN_FILENO, buf, count);
+}
+
+long ConsoleWrite(const void* buf, size_t count) {
+  if (Injected(HostCall::kConOut)) return -1;
+  return ::write(STDOUT_FILENO, buf, count);
+}
+
+int ConsolePoll(int fd, short events, int timeout_ms) {
+  pollfd pfd = {fd, events, 0};
+  return ::poll(&pfd, 1, timeout_ms);
+}
+
+void ErrorWrite(std::string_view text) {
+  while (!text.empty()) {
+    const long n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
 void SetXattrUnsupportedForTest(bool unsupported) { g_xattr_unsupported = unsupported; }
 
 void SetNoReplaceRenameUnsupportedForTest(bool unsupported) {
@@ -200,7 +251,8 @@ FILE* OpenPipe(const std::string& command) {
 int ClosePipe(FILE* pipe) { return ::pclose(pipe); }
 
 long WritePipe(int fd, const void* buf, size_t count) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   long n = Write(fd, buf, count);

@@ -6,12 +6,12 @@
 //
 // FILEWARD_FAULTS syntax: comma-separated items KIND:N:ERR, where
 //   KIND  open create read write close seek unlink rename mkdir rmdir stat readdir
-//         chdir xattr statfs (the HostCall names below, in lower case);
+//         chdir xattr statfs exec (the HostCall names below, in lower case);
 //   N     the 1-based call number, or N+ for that call and every later one;
 //   ERR   an errno name (EIO, ENOSPC, EROFS, ENOMEDIUM, EMEDIUMTYPE, EBADMSG,
 //         EUCLEAN, ESTALE, ENOTCONN, ETIMEDOUT, ENOLINK, EDQUOT, ENOENT, ENOTDIR,
 //         EACCES, EPERM, EEXIST, EMFILE, ENXIO, ENODEV, EBUSY, EPIPE, ENOTSUP,
-//         ENOTEMPTY, EINVAL, EINTR) or its number.
+//         ENOTEMPTY, EINVAL, EINTR, ENOMEM, ENOEXEC, E2BIG) or its number.
 // An injected errno goes through the same host-error table as a real one, on the
 // call it is injected on. So any errno can be raised on a read-side call:
 // "stat:5:EROFS" gives write protect (0), "stat:5:ENOMEDIUM" not ready (2),
@@ -22,7 +22,8 @@
 // What counts: "stat" is the stat of an entry (its type, size, date, or the
 // target of a file operation); "readdir" is opening a directory listing and each
 // entry read from it; "xattr" is each read or write of user.DOSATTRIB and each
-// change of permission bits; "open" includes opening the printer pipe. The
+// change of permission bits; "open" includes opening the printer pipe; "exec"
+// is starting a child program (a failure there is a child that did not start). The
 // layer's own checks that a drive root is still there and that a listed
 // directory is unchanged are not counted, so call numbers depend only on what
 // the program asked for.
@@ -48,6 +49,7 @@ enum class HostCall {
   kChdir,    // resolving a directory for change directory
   kXattr,    // get/set of the attribute extended attribute
   kStatfs,   // statvfs(2) for disk free space
+  kExec,     // starting a child program (fork and exec)
   kCount
 };
 

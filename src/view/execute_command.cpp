@@ -2,7 +2,6 @@
 
 #include "platform/console.h"
 #include "platform/exec.h"
-#include "platform/find.h"
 #include "shell/console_dialogue.h"
 #include "shell/environment_lookup.h"
 #include "shell/startup.h"
@@ -17,11 +16,6 @@ constexpr int kMaxParameters = 51;
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
-}
-
-bool Exists(const std::string& name) {
-  dos::FindState found;
-  return dos::FindFirst(name, 0x3F, found) == 0;
 }
 
 void Execute(bool invoke) {
@@ -43,7 +37,7 @@ void Execute(bool invoke) {
     ShowMessage("Only '.BAT','.COM', and '.EXE' files may be executed.");
     return;
   }
-  if (!Exists(name)) {
+  if (!EntryExists(name)) {
     if (invoke) {
       ShowMessage("File does not exist.");
     } else {

@@ -6,20 +6,12 @@
 namespace fw {
 namespace {
 
-// Every attribute, so hidden and system programs are found as DOS finds them.
-constexpr uint8_t kEveryAttribute = 0x3F;
-
-bool Exists(const std::string& candidate) {
-  dos::FindState found;
-  return dos::FindFirst(candidate, kEveryAttribute, found) == 0;
-}
-
 // The first existing form of `candidate` in its directory, or empty.
 std::string FirstInDirectory(const std::string& candidate, bool has_dot) {
-  if (has_dot) return Exists(candidate) ? candidate : std::string();
+  if (has_dot) return EntryExists(candidate) ? candidate : std::string();
   for (const char* ext : {".COM", ".EXE", ".BAT"}) {
     std::string with_ext = candidate + ext;
-    if (Exists(with_ext)) return with_ext;
+    if (EntryExists(with_ext)) return with_ext;
   }
   // The host's own mark of a program: the exec bit, without any of the three.
   if (dos::IsHostExecutable(candidate)) return candidate;
@@ -27,6 +19,11 @@ std::string FirstInDirectory(const std::string& candidate, bool has_dot) {
 }
 
 }  // namespace
+
+bool EntryExists(const std::string& name) {
+  dos::FindState found;
+  return dos::FindFirst(name, 0x3F, found) == 0;
+}
 
 bool ProgramSearch(std::string_view invoke_path, std::string& name) {
   const bool has_dot = name.find('.') != std::string::npos;

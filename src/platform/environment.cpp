@@ -6,7 +6,9 @@
 // DOS terms and is left out of PATH; a COMSPEC that no drive holds is left out
 // altogether (the program then says it has no command processor), because kept
 // in host form it would be read as a DOS path and could name a different file
-// on a drive.
+// on a drive. A COMSPEC that names a missing file in a directory a drive holds
+// keeps its DOS form (the name as DOS would show it), so that running it fails
+// as EXEC does, not as if there were no COMSPEC at all.
 
 #include "platform/environment.h"
 
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "platform/critical_error.h"
+#include "platform/dos_name.h"
 #include "platform/drives.h"
 
 extern char** environ;
@@ -31,6 +34,22 @@ std::optional<std::string> DosFormOf(std::string_view host) {
   } catch (const CriticalError&) {
     return std::nullopt;  // a drive that is not ready holds nothing we can name
   }
+}
+
+std::optional<std::string> ComspecDosForm(std::string_view host) {
+  if (std::optional<std::string> dos = DosFormOf(host)) return dos;
+  while (host.size() > 1 && host.back() == '/') host.remove_suffix(1);
+  const size_t slash = host.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string name(host.substr(slash + 1));
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (!IsLegal83(name)) return std::nullopt;
+  std::optional<std::string> dir =
+      DosFormOf(slash == 0 ? std::string_view("/") : host.substr(0, slash));
+  if (!dir) return std::nullopt;
+  if (dir->back() != '\\') dir->push_back('\\');
+  return *dir + name;
 }
 
 std::string DosPathList(std::string_view value) {
@@ -58,7 +77,7 @@ std::string Build() {
       block += "PATH=";
       block += DosPathList(entry.substr(5));
     } else if (entry.starts_with("COMSPEC=")) {
-      std::optional<std::string> dos = DosFormOf(entry.substr(8));
+      std::optional<std::string> dos = ComspecDosForm(entry.substr(8));
       if (!dos) continue;
       block += "COMSPEC=";
       block += *dos;

@@ -23,7 +23,7 @@ std::array<long, static_cast<size_t>(HostCall::kCount)> g_counts{};
 constexpr const char* kKindNames[] = {"open",  "create", "read",  "write", "close",
                                       "seek",  "unlink", "rename", "mkdir", "rmdir",
                                       "stat",  "readdir", "chdir", "xattr", "statfs",
-                                      "conin", "conout", "realpath", "getcwd"};
+                                      "conin", "conout", "realpath", "getcwd", "exec"};
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(HostCall::kCount));
 
 struct ErrnoName {
@@ -39,7 +39,8 @@ constexpr ErrnoName kErrnoNames[] = {
     {"EPERM", EPERM},         {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
     {"ENXIO", ENXIO},         {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
     {"EPIPE", EPIPE},         {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
-    {"EINVAL", EINVAL},       {"EINTR", EINTR},
+    {"EINVAL", EINVAL},       {"EINTR", EINTR},         {"ENOMEM", ENOMEM},
+    {"ENOEXEC", ENOEXEC},     {"E2BIG", E2BIG},
 };
 
 bool ParseNumber(std::string_view s, long& out) {

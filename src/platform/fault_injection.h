@@ -6,13 +6,13 @@
 //
 // FILEWARD_FAULTS syntax: comma-separated items KIND:N:ERR, where
 //   KIND  open create read write close seek unlink rename mkdir rmdir stat readdir
-//         chdir xattr statfs conin conout realpath getcwd (the HostCall names
-//         below, in lower case);
+//         chdir xattr statfs conin conout realpath getcwd exec (the HostCall
+//         names below, in lower case);
 //   N     the 1-based call number, or N+ for that call and every later one;
 //   ERR   an errno name (EIO, ENOSPC, EROFS, ENOMEDIUM, EMEDIUMTYPE, EBADMSG,
 //         EUCLEAN, ESTALE, ENOTCONN, ETIMEDOUT, ENOLINK, EDQUOT, ENOENT, ENOTDIR,
 //         EACCES, EPERM, EEXIST, EMFILE, ENXIO, ENODEV, EBUSY, EPIPE, ENOTSUP,
-//         ENOTEMPTY, EINVAL, EINTR) or its number.
+//         ENOTEMPTY, EINVAL, EINTR, ENOMEM, ENOEXEC, E2BIG) or its number.
 // An injected errno goes through the same host-error table as a real one, on the
 // call it is injected on. So any errno can be raised on a read-side call:
 // "stat:5:EROFS" gives write protect (0), "stat:5:ENOMEDIUM" not ready (2),
@@ -28,9 +28,10 @@
 // write of screen output (standard output); "realpath" is each resolving of a
 // host path to its real path (drive roots and the start directory at start-up,
 // host paths of the command line), "getcwd" the start-up's asking for the
-// host's current directory. The layer's own checks that a drive root is still there and that a
-// listed directory is unchanged are not counted, so call numbers depend only on what the program
-// asked for.
+// host's current directory; "exec" is starting a child program (a failure
+// there is a child that did not start). The layer's own checks that a drive
+// root is still there and that a listed directory is unchanged are not counted,
+// so call numbers depend only on what the program asked for.
 
 #include <string_view>
 
@@ -57,6 +58,7 @@ enum class HostCall {
   kConOut,    // write(2) of screen output to standard output
   kRealpath,  // realpath(3) of a host path
   kGetcwd,    // getcwd(3) at start-up
+  kExec,      // starting a child program (fork and exec)
   kCount
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -260,6 +261,117 @@ long WritePipe(int fd, const void* buf, size_t count) {
   ::sigaction(SIGPIPE, &old, nullptr);
   errno = err;
   return n;
+}
+
+}  // namespace dos::host
+
+namespace dos::host {
+namespace {
+
+// The signals the program ignores while a child has the terminal: a Ctrl-C or
+// Ctrl-\ typed to the child reaches the whole foreground group, and must end
+// only the child, as the program's own break handler ignores the break.
+// SIGCHLD gets its default action meanwhile: ignored (as a parent process may
+// have left it), the child's status would be thrown away before waitpid.
+struct IgnoreWhileChildRuns {
+  struct sigaction old_int = {}, old_quit = {}, old_chld = {};
+  IgnoreWhileChildRuns() {
+    struct sigaction ign = {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    ::sigaction(SIGINT, &ign, &old_int);
+    ::sigaction(SIGQUIT, &ign, &old_quit);
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGCHLD, &dfl, &old_chld);
+  }
+  ~IgnoreWhileChildRuns() {
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    ::sigaction(SIGCHLD, &old_chld, nullptr);
+  }
+  IgnoreWhileChildRuns(const IgnoreWhileChildRuns&) = delete;
+  IgnoreWhileChildRuns& operator=(const IgnoreWhileChildRuns&) = delete;
+};
+
+// In the child between fork and exec: only async-signal-safe calls.
+// The break keys get back what the program itself was given: the default, or
+// "ignored" when whoever started the program ignored them. Whether the child
+// really started is reported through a close-on-exec pipe: it stays silent when
+// exec succeeds and carries the errno otherwise.
+[[noreturn]] void StartChild(char* const* argv, const char* cwd, bool search_path,
+                             const IgnoreWhileChildRuns& before, int report_fd) {
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  if (before.old_int.sa_handler != SIG_IGN) ::sigaction(SIGINT, &dfl, nullptr);
+  if (before.old_quit.sa_handler != SIG_IGN) ::sigaction(SIGQUIT, &dfl, nullptr);
+  ::sigaction(SIGPIPE, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  int err = 0;
+  if (::chdir(cwd) != 0) {
+    err = errno;
+  } else {
+    if (search_path) {
+      ::execvp(argv[0], argv);
+    } else {
+      ::execv(argv[0], argv);
+    }
+    err = errno;
+  }
+  ssize_t ignored = ::write(report_fd, &err, sizeof err);
+  (void)ignored;
+  ::_exit(127);
+}
+
+}  // namespace
+
+int Access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
+
+int RunChild(const std::vector<std::string>& args, const std::string& cwd, bool search_path,
+             int& status) {
+  if (Injected(HostCall::kExec)) return -1;
+  if (args.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  // Built before fork: the child may not allocate.
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+  IgnoreWhileChildRuns ignore;
+  const pid_t pid = ::fork();
+  if (pid == 0) StartChild(argv.data(), cwd.c_str(), search_path, ignore, report[1]);
+  const int fork_errno = errno;
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    errno = fork_errno;
+    return -1;
+  }
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &err, sizeof err);
+  } while (n == -1 && errno == EINTR);
+  ::close(report[0]);
+  pid_t w;
+  do {
+    w = ::waitpid(pid, &status, 0);
+  } while (w == -1 && errno == EINTR);
+  if (n != 0) {
+    errno = n == static_cast<ssize_t>(sizeof err) ? err : ECHILD;
+    return -1;
+  }
+  if (w != pid) return -1;
+  return 0;
 }
 
 }  // namespace dos::host

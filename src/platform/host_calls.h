@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/critical_error.h"
 
@@ -115,5 +116,23 @@ int ClosePipe(FILE* pipe);
 /// write(2) to a pipe with SIGPIPE held off, so a reader that went away gives
 /// EPIPE instead of ending the program. Counts as a "write".
 long WritePipe(int fd, const void* buf, size_t count);
+
+}  // namespace dos::host
+
+namespace dos::host {
+
+/// access(2); 0 when `mode` (R_OK, X_OK, ...) is allowed, else -1.
+int Access(const std::string& path, int mode);
+
+/// Starts a child program and waits for it to end. `args[0]` is the host path of
+/// the program or, with `search_path`, a name looked up along the host PATH; the
+/// rest are its arguments. The child gets the host environment, the standard
+/// streams and `cwd` as its working directory. While it runs the program ignores
+/// SIGINT and SIGQUIT (a break key typed to the child ends only the child); the
+/// child gets them back as the program found them. Counts as an "exec" call of
+/// the seam. Returns 0 with the wait status in `status`, or -1 with errno set
+/// when the child did not start (no process, or its chdir or exec failed).
+int RunChild(const std::vector<std::string>& args, const std::string& cwd, bool search_path,
+             int& status);
 
 }  // namespace dos::host

@@ -10,6 +10,7 @@
 #include "table/screen_lines.h"
 #include "table/sort_order.h"
 #include "table/tags.h"
+#include "view/execute_command.h"
 
 namespace fw {
 namespace {
@@ -40,14 +41,14 @@ constexpr Command kCommands[] = {
     {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
     // Single-file commands: not on a directory in SINGLE-FILE mode.
     {'C', nullptr, RunsWhen::kSingleFileCmd},         // copy
-    {'E', nullptr, RunsWhen::kSingleFileCmd},         // execute the file at the pointer
+    {'E', ExecuteCommand, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
     {'P', nullptr, RunsWhen::kSingleFileCmd},         // print; the printer slot is cleared after it
     {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
     {'R', RenameCommand, RunsWhen::kSingleFileCmd},   // rename
     {'Y', SetAttributesCommand, RunsWhen::kSingleFileCmd},  // set attributes
     // Always, also with an empty FileTable.
-    {'I', nullptr, RunsWhen::kAlways},  // invoke a program
-    {'L', nullptr, RunsWhen::kAlways},  // log to a new drive or directory
+    {'I', InvokeCommand, RunsWhen::kAlways},  // invoke a program
+    {'L', nullptr, RunsWhen::kAlways},        // log to a new drive or directory
     {'M', ModeCommand, RunsWhen::kAlways},
     {'?', ShowHelpScreen, RunsWhen::kAlways},
     {'S', nullptr, RunsWhen::kAlways},  // space on disk

@@ -188,7 +188,13 @@ RunResult RunFileward(const TempTree& tree, const RunSpec& run) {
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
                                   "FILEWARD_DRIVES=" + Replace(run.drives, "{root}", tree.root())};
   if (!run.faults.empty()) env.push_back("FILEWARD_FAULTS=" + run.faults);
-  for (const auto& e : run.env) env.push_back(Replace(e, "{root}", tree.root()));
+  for (const auto& e : run.env) {
+    // A setting of the run replaces the default of the same name (PATH).
+    std::string setting = Replace(e, "{root}", tree.root());
+    const std::string prefix = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(env, [&](const std::string& d) { return d.starts_with(prefix); });
+    env.push_back(std::move(setting));
+  }
   std::vector<std::string> args = {FILEWARD_BINARY};
   for (const auto& a : run.args) args.push_back(Replace(a, "{root}", tree.root()));
   const std::string cwd = tree.root() + (run.cwd.empty() ? "" : "/" + run.cwd);

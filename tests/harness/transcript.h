@@ -48,7 +48,7 @@ struct RunSpec {
   /// FILEWARD_DRIVES, with "{root}" standing for the tree root.
   std::string drives = "C={root}:size=1000000:free=250000";
   std::string faults{};            // FILEWARD_FAULTS, empty for none
-  std::vector<std::string> env{};  // further NAME=value settings
+  std::vector<std::string> env{};  // further NAME=value settings; replace a default one
   int timeout_seconds = 20;
 };
 

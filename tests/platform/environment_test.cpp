@@ -101,4 +101,12 @@ TEST_F(Environment, WhatMapsNowhereIsLeftOut) {
   EXPECT_EQ(Find(block, "COMSPEC"), "(absent)");
 }
 
+TEST_F(Environment, ComspecNamingAMissingFileKeepsItsDosForm) {
+  // Running it then fails as EXEC does; it is not taken for a missing COMSPEC.
+  auto block = Block({{"COMSPEC", root_ + "/bin/nosh"}});
+  EXPECT_EQ(Find(block, "COMSPEC"), "COMSPEC=C:\\BIN\\NOSH");
+  block = Block({{"COMSPEC", root_ + "/nodir/sh"}});
+  EXPECT_EQ(Find(block, "COMSPEC"), "(absent)") << "a directory no drive holds names no place";
+}
+
 }  // namespace

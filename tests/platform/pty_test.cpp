@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -225,6 +227,44 @@ TEST_F(Pty, RestoredWhileStoppedAndRawAgainAfter) {
   close(report[0]);
   ASSERT_EQ(event, 'E') << "X did not end the program";
   EXPECT_TRUE(SameSettings(Now(), before_));
+}
+
+// E on a host program that reads a line from the terminal: the child has the
+// terminal in its normal mode, the program has it raw again afterwards, and X
+// leaves it as it was found.
+TEST_F(Pty, ChildProgramGetsTheTerminalAsFound) {
+  {
+    std::ofstream script(drive_ + "/ask.com");
+    script << "#!/bin/sh\nprintf 'ready\\n'\nread line\nprintf '%s\\n' \"$line\" > got.txt\n";
+  }
+  ASSERT_EQ(chmod((drive_ + "/ask.com").c_str(), 0755), 0);
+  StartRaw();
+  if (IsSkipped()) return;
+  auto shown = [&](const char* text) {
+    return [this, text] { return screen_.find(text) != std::string::npos; };
+  };
+  ASSERT_TRUE(Pump(5000, shown("ASK.COM"))) << screen_;
+  ASSERT_EQ(write(master_, "E", 1), 1);
+  ASSERT_TRUE(Pump(5000, shown("Enter program parameters: "))) << screen_;
+  EXPECT_TRUE(IsRaw()) << "the parameters are read by the program itself";
+  ASSERT_EQ(write(master_, "\r", 1), 1);
+  ASSERT_TRUE(Pump(5000, shown("ready"))) << screen_;
+  EXPECT_TRUE(SameSettings(Now(), before_)) << "the child runs with the terminal as found";
+  ASSERT_EQ(write(master_, "typed by hand\r", 14), 14);
+  ASSERT_TRUE(Pump(5000, shown("Press any key to return to FILEWARD"))) << screen_;
+  EXPECT_TRUE(IsRaw()) << "raw again after the child";
+  std::ifstream got(drive_ + "/got.txt");
+  std::string line;
+  std::getline(got, line);
+  EXPECT_EQ(line, "typed by hand");
+  const size_t before_key = screen_.size();
+  ASSERT_EQ(write(master_, " ", 1), 1);
+  ASSERT_TRUE(Pump(5000, [&] {
+    return screen_.find("Number of files", before_key) != std::string::npos;
+  })) << "the directory is read again after the key";
+  ASSERT_EQ(write(master_, "X", 1), 1);
+  ASSERT_TRUE(WaitExit(5000)) << screen_;
+  EXPECT_TRUE(SameSettings(Now(), before_)) << "terminal settings changed by the run";
 }
 
 }  // namespace

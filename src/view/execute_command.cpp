@@ -1,0 +1,89 @@
+#include "view/execute_command.h"
+
+#include "platform/console.h"
+#include "platform/exec.h"
+#include "shell/console_dialogue.h"
+#include "shell/environment_lookup.h"
+#include "shell/startup.h"
+#include "table/file_table.h"
+#include "view/program_search.h"
+
+namespace fw {
+namespace {
+
+constexpr int kMaxProgramName = 65;
+constexpr int kMaxParameters = 51;
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+void Execute(bool invoke) {
+  std::string name;
+  if (invoke) {
+    ConsoleOut("\nEnter program name: ");
+    char typed[kMaxProgramName + 1];
+    if (LineInput(typed, kMaxProgramName) == 0) return;
+    name = typed;
+    if (!ProgramSearch(g_invoke_path, name)) ShowMessage("Program not found!");
+  } else {
+    name = g_file_table[g_file_pointer].name;
+  }
+
+  // As on DOS only the three program extensions run; on this host also a file
+  // that the host itself marks as a program.
+  if (!Contains(name, ".EXE") && !Contains(name, ".COM") && !Contains(name, ".BAT") &&
+      !dos::IsHostExecutable(name)) {
+    ShowMessage("Only '.BAT','.COM', and '.EXE' files may be executed.");
+    return;
+  }
+  if (!EntryExists(name)) {
+    if (invoke) {
+      ShowMessage("File does not exist.");
+    } else {
+      DiskChangeRecovery();
+    }
+    return;
+  }
+  if (name == "COMMAND.COM") {
+    ShowMessage("Cannot execute 'COMMAND.COM'. Please use SUSPEND COMMAND.");
+    return;
+  }
+
+  ConsoleOut("\nEnter program parameters: ");
+  char parameters[kMaxParameters + 1];
+  dos::ConsoleReadLine(parameters, kMaxParameters);
+
+  if (Contains(name, ".BAT")) {
+    std::string comspec;
+    if (EnvironmentLookup("COMSPEC", comspec) != 1) {
+      ShowMessage("Bad comspec. Cannot execute BATCH file.");
+      return;
+    }
+    RunProgram(comspec, "/c " + name + " " + parameters);
+  } else {
+    RunProgram(name, parameters);
+  }
+}
+
+}  // namespace
+
+void ExecuteCommand(int) { Execute(false); }
+
+void InvokeCommand(int) { Execute(true); }
+
+void RunProgram(const std::string& program, const std::string& tail) {
+  const std::string line = "\n\n" + g_current_dir.substr(0, 2) + program + " " + tail + "\n";
+  ConsoleOut(line.c_str());
+  if (dos::Exec(program, tail) == -1) {
+    ConsoleOut("\n\nSorry, you do not have enough memory.\n");
+  } else {
+    ConsoleOut("\n\nPress any key to return to FILEWARD\n");
+    // An extended key is one key press: its scan code is taken too, so that it
+    // is not read afterwards as a command.
+    if (RawKeyRead() == 0) RawKeyRead();
+  }
+  ReRead();
+}
+
+}  // namespace fw

@@ -251,6 +251,52 @@ int FileWrite(int handle, const void* buf, unsigned count) {
   return static_cast<int>(count);
 }
 
+namespace {
+
+// Kernel copies stay off for a pair of descriptors once the kernel refused one
+// (file systems without it, or across file systems): the buffer path then tells
+// end, read failure and write failure apart on its own.
+struct {
+  int from = -1, to = -1;
+} g_buffered_pair;
+
+int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
+  const int n = FileRead(from, buf, buf_size);
+  if (n <= 0) return n;
+  if (FileWrite(to, buf, static_cast<unsigned>(n)) != n) {
+    write_failed = true;
+    return -1;
+  }
+  return n;
+}
+
+}  // namespace
+
+int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
+  write_failed = false;
+  const Handle* in = Get(from);
+  const Handle* out = Get(to);
+  if (!in || !out) return Fail(6);
+  if (in->kind != Kind::kFile || out->kind != Kind::kFile ||
+      (g_buffered_pair.from == in->fd && g_buffered_pair.to == out->fd)) {
+    return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+  }
+  constexpr size_t kKernelChunk = 1 << 20;
+  HostCall side = HostCall::kCount;
+  const long n = host::CopyRange(in->fd, out->fd, kKernelChunk, side);
+  if (n > 0) return static_cast<int>(n);
+  if (n < 0 && side == HostCall::kRead) return Fail(host::DosError(HostOpKind::kRead));
+  if (n < 0 && side == HostCall::kWrite) {
+    write_failed = true;
+    const int r = host::DosError(HostOpKind::kWrite);
+    return Fail(r == 0 ? kDiskFull : r);
+  }
+  // A refusal, or an end that a plain read must confirm (some file systems answer
+  // 0 to the kernel copy for files that do have bytes).
+  if (n < 0) g_buffered_pair = {in->fd, out->fd};
+  return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+}
+
 int FileClose(int handle) {
   if (handle >= 0 && handle < kFirstFileHandle) return 0;
   Handle* h = Get(handle);

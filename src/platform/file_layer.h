@@ -30,6 +30,14 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
+/// Moves the next bytes of `from` to `to`, from and to their current positions:
+/// through the kernel's copy service between two host files where it works (up
+/// to 1 MiB a call), else through `buf`, at most `buf_size` bytes a call. Only
+/// bytes that were read are written. Returns the bytes moved, 0 at the end of
+/// `from`, -1 on failure: `write_failed` then says whether the write side failed
+/// or fell short (disk full) rather than the read side.
+int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed);
+
 /// 3Eh: 0, or -1 for a handle that is not open. Handles 0 to 4: 0, nothing done.
 int FileClose(int handle);
 

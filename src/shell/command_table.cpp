@@ -1,5 +1,6 @@
 #include "shell/command_table.h"
 
+#include "fileops/copy.h"
 #include "platform/attributes.h"
 #include "shell/work_files.h"
 #include "squeeze/squeeze_command.h"
@@ -36,7 +37,7 @@ constexpr Command kCommands[] = {
     {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},
     {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
     // Single-file commands: not on a directory in SINGLE-FILE mode.
-    {'C', nullptr, RunsWhen::kSingleFileCmd},         // copy
+    {'C', CopyCommand, RunsWhen::kSingleFileCmd},
     {'E', nullptr, RunsWhen::kSingleFileCmd},         // execute the file at the pointer
     {'P', nullptr, RunsWhen::kSingleFileCmd},         // print; the printer slot is cleared after it
     {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze

@@ -327,8 +327,14 @@ int FileDelete(std::string_view name) {
   if (DeviceOf(name) != Device::kNone) return Fail(5);
   Located loc;
   struct stat st;
-  if (int r = LocateExisting(name, loc, st); r != 0) return Fail(r);
-  if (ReadOnlyFile(st)) return Fail(5);
+  const int r = LocateExisting(name, loc, st);
+  // A symbolic link to a directory is no directory of its own: deleting it
+  // deletes the link and never touches what it points to.
+  struct stat link;
+  const bool dir_link = r == 5 && !loc.at_root && loc.index >= 0 && host::Lstat(loc.host, link) == 0 &&
+                        S_ISLNK(link.st_mode);
+  if (r != 0 && !dir_link) return Fail(r);
+  if (!dir_link && ReadOnlyFile(st)) return Fail(5);
   CheckWritable(*loc.drive);
   if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
   loc.parent->MarkGone(loc.name);

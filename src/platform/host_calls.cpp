@@ -36,6 +36,11 @@ int Stat(const std::string& path, struct stat& st) {
   return -1;
 }
 
+int Lstat(const std::string& path, struct stat& st) {
+  if (Injected(HostCall::kStat)) return -1;
+  return ::lstat(path.c_str(), &st);
+}
+
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
 
 DirReader::DirReader(const std::string& path) {

@@ -29,6 +29,10 @@ int DosError(HostOpKind kind);
 /// "stat" call of the seam.
 int Stat(const std::string& path, struct stat& st);
 
+/// lstat(2): the entry itself, not what a symbolic link points to. Counts as a
+/// "stat" call of the seam.
+int Lstat(const std::string& path, struct stat& st);
+
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root
 /// still there, has a directory changed since it was listed).
 int StatQuiet(const std::string& path, struct stat& st);

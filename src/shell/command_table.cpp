@@ -1,6 +1,12 @@
 #include "shell/command_table.h"
 
 #include "fileops/copy.h"
+#include "fileops/find_command.h"
+#include "fileops/hunt_command.h"
+#include "fileops/invoke_path_command.h"
+#include "fileops/list_command.h"
+#include "fileops/log_command.h"
+#include "fileops/space_command.h"
 #include "platform/attributes.h"
 #include "shell/work_files.h"
 #include "squeeze/squeeze_command.h"
@@ -22,18 +28,18 @@ constexpr Command kCommands[] = {
     {'A', RetagCommand, RunsWhen::kTableNotEmpty},
     {'B', StepBackCommand, RunsWhen::kTableNotEmpty},
     {'D', nullptr, RunsWhen::kTableNotEmpty},  // delete
-    {'F', nullptr, RunsWhen::kTableNotEmpty},  // find
-    {'G', nullptr, RunsWhen::kTableNotEmpty},  // find again
-    {'H', nullptr, RunsWhen::kTableNotEmpty},  // hunt
+    {'F', FindFileCommand, RunsWhen::kTableNotEmpty},   // find
+    {'G', FindAgainCommand, RunsWhen::kTableNotEmpty},  // find again
+    {'H', HuntCommand, RunsWhen::kTableNotEmpty},       // hunt
     {'T', TagCommand, RunsWhen::kTableNotEmpty},
     {'U', TagCommand, RunsWhen::kTableNotEmpty},
     {'+', TagCommand, RunsWhen::kTableNotEmpty},
     {'-', TagCommand, RunsWhen::kTableNotEmpty},
     {'V', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
     {'W', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
-    {'Z', nullptr, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
+    {'Z', LogAtPointerCommand, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
     {'/', SortCommand, RunsWhen::kTableNotEmpty},
-    {'\\', nullptr, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
+    {'\\', ListCommand, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
     {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},
     {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
     // Single-file commands: not on a directory in SINGLE-FILE mode.
@@ -45,11 +51,11 @@ constexpr Command kCommands[] = {
     {'Y', nullptr, RunsWhen::kSingleFileCmd},         // set attributes
     // Always, also with an empty FileTable.
     {'I', nullptr, RunsWhen::kAlways},  // invoke a program
-    {'L', nullptr, RunsWhen::kAlways},  // log to a new drive or directory
+    {'L', LogCommand, RunsWhen::kAlways},  // log to a new drive or directory
     {'M', ModeCommand, RunsWhen::kAlways},
     {'?', ShowHelpScreen, RunsWhen::kAlways},
-    {'S', nullptr, RunsWhen::kAlways},  // space on disk
-    {'*', nullptr, RunsWhen::kAlways},  // show and set the invoke path
+    {'S', SpaceCommand, RunsWhen::kAlways},       // space on disk
+    {'*', InvokePathCommand, RunsWhen::kAlways},  // show and set the invoke path
     {'.', nullptr, RunsWhen::kAlways},  // make a subdirectory
 };
 

@@ -62,8 +62,12 @@ void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
     if (delete_mode) {
       // The volume label is no file of the directory.
       if (fs.attr & dos::kAttrLabel) continue;
-      dos::SetFileAttributes(sub, dos::kAttrArchive);
-      dos::FileDelete(sub);
+      // Deleted first and cleared only when that fails: clearing a symbolic
+      // link's attributes would change its target, which the walk never touches.
+      if (dos::FileDelete(sub) != 0) {
+        dos::SetFileAttributes(sub, dos::kAttrArchive);
+        dos::FileDelete(sub);
+      }
     }
     if (hunt_mode && MatchWildcard(fs.name, g_hunt_pattern)) {
       dos::KeepFoundName(fs);

@@ -334,7 +334,11 @@ int FileDelete(std::string_view name) {
   const bool dir_link = r == 5 && !loc.at_root && loc.index >= 0 && host::Lstat(loc.host, link) == 0 &&
                         S_ISLNK(link.st_mode);
   if (r != 0 && !dir_link) return Fail(r);
-  if (!dir_link && ReadOnlyFile(st)) return Fail(5);
+  // The read-only bit of a link is its target's; deleting the link leaves the
+  // target as it is, so it needs no clearing first.
+  if (!dir_link && ReadOnlyFile(st) && !(host::Lstat(loc.host, link) == 0 && S_ISLNK(link.st_mode))) {
+    return Fail(5);
+  }
   CheckWritable(*loc.drive);
   if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
   loc.parent->MarkGone(loc.name);

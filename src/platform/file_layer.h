@@ -44,7 +44,8 @@ int FileClose(int handle);
 /// 42h: the new position, or -1.
 int64_t FileSeek(int handle, int64_t offset, int origin);
 
-/// 41h: 0 or -1. A symbolic link to a directory is deleted as the link.
+/// 41h: 0 or -1. A symbolic link is deleted as the link, also one to a directory
+/// or to a read-only file; its target is never touched.
 int FileDelete(std::string_view name);
 
 /// 56h: 0 or -1. Renaming across drives fails (17, not same device).

@@ -1,6 +1,7 @@
 #include "shell/command_table.h"
 
 #include "fileops/copy.h"
+#include "fileops/delete.h"
 #include "fileops/find_command.h"
 #include "fileops/hunt_command.h"
 #include "fileops/invoke_path_command.h"
@@ -27,7 +28,7 @@ constexpr Command kCommands[] = {
     // Only while the FileTable holds at least one entry.
     {'A', RetagCommand, RunsWhen::kTableNotEmpty},
     {'B', StepBackCommand, RunsWhen::kTableNotEmpty},
-    {'D', nullptr, RunsWhen::kTableNotEmpty},  // delete
+    {'D', DeleteCommand, RunsWhen::kTableNotEmpty},
     {'F', FindFileCommand, RunsWhen::kTableNotEmpty},   // find
     {'G', FindAgainCommand, RunsWhen::kTableNotEmpty},  // find again
     {'H', HuntCommand, RunsWhen::kTableNotEmpty},       // hunt

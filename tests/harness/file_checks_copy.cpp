@@ -50,6 +50,13 @@ void SetMode(const TempTree& tree, const std::string& path, unsigned mode) {
     throw std::runtime_error("chmod " + path);
 }
 
+void SetMtime(const TempTree& tree, const std::string& path, const std::string& mtime) {
+  const int64_t t = UtcSeconds(mtime);
+  const timespec times[2] = {{static_cast<time_t>(t), 0}, {static_cast<time_t>(t), 0}};
+  if (::utimensat(AT_FDCWD, (tree.root() + "/" + path).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw std::runtime_error("utimensat " + path);
+}
+
 void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks) {
   for (const EntryCheck& c : checks) {
     SCOPED_TRACE(c.path);
@@ -75,6 +82,9 @@ void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks) {
     }
     if (c.mtime) {
       EXPECT_EQ(static_cast<int64_t>(st->st_mtime), UtcSeconds(*c.mtime));
+    }
+    if (c.dos_attrib) {
+      EXPECT_EQ(HostDosAttrib(tree, c.path), *c.dos_attrib);
     }
     if (c.written_now) {
       EXPECT_LT(std::llabs(static_cast<long long>(std::time(nullptr) - st->st_mtime)), 600);

@@ -31,16 +31,21 @@ void MakeHardLink(const TempTree& tree, const std::string& existing, const std::
 /// Sets the host permission bits of an entry (an exec bit, say).
 void SetMode(const TempTree& tree, const std::string& path, unsigned mode);
 
+/// Sets the modification time of an entry (not following a link), "YYYY-MM-DD
+/// HH:MM:SS" UTC: a setup that adds links puts its directory's time back.
+void SetMtime(const TempTree& tree, const std::string& path, const std::string& mtime);
+
 /// What a check expects of one host entry.
 struct EntryCheck {
-  std::string path;                      // relative to the tree root
-  bool exists = true;                    // false: nothing of that name (not even a link)
-  std::optional<std::string> content{};  // file bytes (links followed)
-  std::optional<bool> is_dir{};          // a directory (not a link to one)
-  std::optional<bool> is_link{};         // a symbolic link
-  std::optional<unsigned> mode{};        // permission bits (07777)
-  std::optional<std::string> mtime{};    // "YYYY-MM-DD HH:MM:SS" UTC, to the second
-  bool written_now = false;              // mtime within the last ten minutes
+  std::string path;                         // relative to the tree root
+  bool exists = true;                       // false: nothing of that name (not even a link)
+  std::optional<std::string> content{};     // file bytes (links followed)
+  std::optional<bool> is_dir{};             // a directory (not a link to one)
+  std::optional<bool> is_link{};            // a symbolic link
+  std::optional<unsigned> mode{};           // permission bits (07777)
+  std::optional<std::string> mtime{};       // "YYYY-MM-DD HH:MM:SS" UTC, to the second
+  std::optional<std::string> dos_attrib{};  // user.DOSATTRIB text ("" for none)
+  bool written_now = false;                 // mtime within the last ten minutes
 };
 
 /// Checks each entry; every failure names the entry.

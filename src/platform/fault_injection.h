@@ -24,10 +24,9 @@
 // entry read from it; "xattr" is each read or write of user.DOSATTRIB and each
 // change of permission bits; "open" includes opening the printer pipe;
 // a kernel copy between two files (copy_file_range) counts as a "read" and then
-// a "write". The
-// layer's own checks that a drive root is still there and that a listed
-// directory is unchanged are not counted, so call numbers depend only on what
-// the program asked for.
+// a "write". The layer's own checks that a drive root is still there and that a
+// listed directory is unchanged are not counted, so call numbers depend only on
+// what the program asked for.
 
 #include <string_view>
 

@@ -66,8 +66,9 @@ void DeleteOneEntry(int index, bool ask) {
   PrintNamed("\n%s is READ ONLY. Delete anyway (Y/N)? ", e.name);
   if (YesNoQuestion() != 'Y') return;
   dos::SetFileAttributes(path, dos::kAttrArchive);
-  dos::FileDelete(path);
-  MarkDeleted(e);
+  // Only a file that is really gone leaves the table: dropping one the disk
+  // still refused would report a failure as success.
+  if (dos::FileDelete(path) == 0) MarkDeleted(e);
 }
 
 void CompactTable(int saved_pointer) {

@@ -14,7 +14,8 @@ void DeleteCommand(int key);
 /// Deletes or removes entry `index`, first asking "Delete NAME (Y/N)?" when
 /// `ask` is set. Marks the entry 'D' when it is gone; "." and ".." are left
 /// alone silently, and a file the disk refuses to delete stays without a
-/// message (a read-only one after its question).
+/// message (a read-only one after its question, also when the disk refuses it
+/// once its read-only bit is cleared).
 void DeleteOneEntry(int index, bool ask);
 
 /// Removes the directory of entry `index` ("\nRemoving --> PATH"), offering to

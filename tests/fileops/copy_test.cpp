@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cstdio>
@@ -87,15 +88,30 @@ std::string Tagged(long total) {
   return buf;
 }
 
+// The permission bits of a file the program creates: the normal attribute.
+unsigned NewFileMode() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}
+
 TEST(CopyCommand, SingleFile) {
   RunTreeRows({
+      {"the copy is a new file: the source's exec bit and date are not carried",
+       Tree(),
+       [](const TempTree& t) { SetMode(t, "c/w/report.txt", 0755); },
+       {.keys = "   CB:\\\rX", .cwd = "c/w", .drives = kDrives},
+       To(4) + Ask(true, "B:\\") + Copying("REPORT.TXT", "B:\\REPORT.TXT") + E(4),
+       1,
+       {{.path = "b/report.txt", .content = kReport, .mode = NewFileMode(), .written_now = true},
+        {.path = "c/w/report.txt", .mode = 0755u, .mtime = "1990-06-15 10:07:00"}}},
       {"A: copies to the root of A, not to A's current directory",
        Tree(),
        {},
        {.args = {"C:\\W"}, .keys = "   CA:\rX", .cwd = "a/sub", .drives = kDrives},
        To(4) + Ask(true, "A:") + Copying("REPORT.TXT", "A:\\REPORT.TXT") + E(4),
        1,
-       {{.path = "a/report.txt", .content = kReport, .mode = 0644u, .written_now = true},
+       {{.path = "a/report.txt", .content = kReport, .mode = NewFileMode(), .written_now = true},
         {.path = "a/sub/report.txt", .exists = false}}},
       {"B:\\SUB without a final backslash names the file SUB in B's root",
        Tree(),

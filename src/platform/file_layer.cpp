@@ -277,9 +277,15 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
   const Handle* in = Get(from);
   const Handle* out = Get(to);
   if (!in || !out) return Fail(6);
-  if (in->kind != Kind::kFile || out->kind != Kind::kFile ||
-      (g_buffered_pair.from == in->fd && g_buffered_pair.to == out->fd)) {
+  if (in->kind != Kind::kFile || out->kind != Kind::kFile) {
     return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+  }
+  if (g_buffered_pair.from == in->fd && g_buffered_pair.to == out->fd) {
+    const int n = TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+    // The copy of this pair is over: the descriptors may be reused for a pair
+    // the kernel can copy.
+    if (n <= 0) g_buffered_pair = {};
+    return n;
   }
   constexpr size_t kKernelChunk = 1 << 20;
   HostCall side = HostCall::kCount;

@@ -87,13 +87,20 @@ int RemoveDirectory(std::string_view path) {
     if (d && i == loc.drive_index && d->cwd == comps) return 16;
   }
   struct stat st;
-  if (host::Stat(loc.host, st) != 0) {
+  if (host::Lstat(loc.host, st) != 0) {
+    host::DosError(HostOpKind::kRead);
+    return 3;
+  }
+  // A symbolic link shown as a directory is removed as the link: what it points
+  // to is never touched.
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && host::Stat(loc.host, st) != 0) {
     host::DosError(HostOpKind::kRead);
     return 3;
   }
   if (!S_ISDIR(st.st_mode)) return 3;
   CheckWritable(*loc.drive);
-  if (host::Rmdir(loc.host) != 0) {
+  if (link ? host::Unlink(loc.host) != 0 : host::Rmdir(loc.host) != 0) {
     int e = host::DosError(HostOpKind::kWrite);
     return e == 2 ? 3 : 5;
   }

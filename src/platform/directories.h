@@ -33,6 +33,7 @@ int ChangeDirectory(std::string_view path);
 int MakeDirectory(std::string_view path);
 
 /// 3Ah: 0; 3 path not found; 5 not empty or not allowed; 16 the current directory.
+/// A symbolic link to a directory is removed as the link (its target is untouched).
 int RemoveDirectory(std::string_view path);
 
 /// 36h with true 64-bit figures. `valid` is false for an unmapped drive, and then

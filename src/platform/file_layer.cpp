@@ -294,6 +294,58 @@ int FileWrite(int handle, const void* buf, unsigned count) {
   return static_cast<int>(count);
 }
 
+namespace {
+
+// Kernel copies stay off for a pair of descriptors once the kernel refused one
+// (file systems without it, or across file systems): the buffer path then tells
+// end, read failure and write failure apart on its own.
+struct {
+  int from = -1, to = -1;
+} g_buffered_pair;
+
+int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
+  const int n = FileRead(from, buf, buf_size);
+  if (n <= 0) return n;
+  if (FileWrite(to, buf, static_cast<unsigned>(n)) != n) {
+    write_failed = true;
+    return -1;
+  }
+  return n;
+}
+
+}  // namespace
+
+int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
+  write_failed = false;
+  const Handle* in = Get(from);
+  const Handle* out = Get(to);
+  if (!in || !out) return Fail(6);
+  if (in->kind != Kind::kFile || out->kind != Kind::kFile) {
+    return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+  }
+  if (g_buffered_pair.from == in->fd && g_buffered_pair.to == out->fd) {
+    const int n = TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+    // The copy of this pair is over: the descriptors may be reused for a pair
+    // the kernel can copy.
+    if (n <= 0) g_buffered_pair = {};
+    return n;
+  }
+  constexpr size_t kKernelChunk = 1 << 20;
+  HostCall side = HostCall::kCount;
+  const long n = host::CopyRange(in->fd, out->fd, kKernelChunk, side);
+  if (n > 0) return static_cast<int>(n);
+  if (n < 0 && side == HostCall::kRead) return Fail(host::DosError(HostOpKind::kRead));
+  if (n < 0 && side == HostCall::kWrite) {
+    write_failed = true;
+    const int r = host::DosError(HostOpKind::kWrite);
+    return Fail(r == 0 ? kDiskFull : r);
+  }
+  // A refusal, or an end that a plain read must confirm (some file systems answer
+  // 0 to the kernel copy for files that do have bytes).
+  if (n < 0) g_buffered_pair = {in->fd, out->fd};
+  return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+}
+
 int FileClose(int handle) {
   if (handle >= 0 && handle < kFirstFileHandle) return 0;
   Handle* h = Get(handle);
@@ -328,8 +380,18 @@ int FileDelete(std::string_view name) {
   if (DeviceOf(name) != Device::kNone) return Fail(5);
   Located loc;
   struct stat st;
-  if (int r = LocateExisting(name, loc, st); r != 0) return Fail(r);
-  if (ReadOnlyFile(st)) return Fail(5);
+  const int r = LocateExisting(name, loc, st);
+  // A symbolic link to a directory is no directory of its own: deleting it
+  // deletes the link and never touches what it points to.
+  struct stat link;
+  const bool dir_link = r == 5 && !loc.at_root && loc.index >= 0 && host::Lstat(loc.host, link) == 0 &&
+                        S_ISLNK(link.st_mode);
+  if (r != 0 && !dir_link) return Fail(r);
+  // The read-only bit of a link is its target's; deleting the link leaves the
+  // target as it is, so it needs no clearing first.
+  if (!dir_link && ReadOnlyFile(st) && !(host::Lstat(loc.host, link) == 0 && S_ISLNK(link.st_mode))) {
+    return Fail(5);
+  }
   CheckWritable(*loc.drive);
   if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
   loc.parent->MarkGone(loc.name);

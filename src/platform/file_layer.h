@@ -43,6 +43,14 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
+/// Moves the next bytes of `from` to `to`, from and to their current positions:
+/// through the kernel's copy service between two host files where it works (up
+/// to 1 MiB a call), else through `buf`, at most `buf_size` bytes a call. Only
+/// bytes that were read are written. Returns the bytes moved, 0 at the end of
+/// `from`, -1 on failure: `write_failed` then says whether the write side failed
+/// or fell short (disk full) rather than the read side.
+int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed);
+
 /// 3Eh: 0, or -1 for a handle that is not open or for a file created or written
 /// through this handle whose host close fails (a failed write: disk full gives
 /// 39). A failed close of a file that was only read is passed over. The handle
@@ -52,7 +60,8 @@ int FileClose(int handle);
 /// 42h: the new position, or -1.
 int64_t FileSeek(int handle, int64_t offset, int origin);
 
-/// 41h: 0 or -1.
+/// 41h: 0 or -1. A symbolic link is deleted as the link, also one to a directory
+/// or to a read-only file; its target is never touched.
 int FileDelete(std::string_view name);
 
 /// 56h: 0 or -1. Never replaces an existing entry, not even a host file the name

@@ -1,6 +1,8 @@
 #include "platform/find.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstring>
@@ -34,6 +36,8 @@ struct Search {
   size_t pos = 0;
   Name11 last{};
   bool has_last = false;
+  bool walk = false;  // a tree walk's search
+  dev_t dev = 0;      // the file system of the directory searched (tree walks)
 };
 
 // Never destroyed: a FindState with static storage may end its search after
@@ -62,7 +66,98 @@ void ReleaseSlot(int slot) {
   if (slot >= 0 && static_cast<size_t>(slot) < slots.size()) slots[slot] = Search{};
 }
 
+// File system types that are windows into the kernel, not files anyone keeps:
+// a tree walk over a drive mapped to "/" does not go into them.
+bool IsPseudoFsType(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {
+      "proc",     "sysfs",     "devtmpfs", "devpts",   "cgroup",    "cgroup2",   "securityfs",
+      "debugfs",  "tracefs",   "pstore",   "bpf",      "configfs",  "fusectl",   "mqueue",
+      "hugetlbfs", "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs", "autofs"};
+  for (std::string_view t : kTypes)
+    if (t == type) return true;
+  return false;
+}
+
+// Whether the file system with device number `dev` is a pseudo file system, by
+// the kernel's table of mounts ("ID PARENT MAJOR:MINOR ROOT POINT OPTIONS ... -
+// TYPE SOURCE ..."). The answers are kept; a device not seen before reads the
+// table again, so a file system mounted later is still recognised. Without the
+// table (no /proc), nothing counts as pseudo.
+bool IsPseudoFs(dev_t dev) {
+  static auto* known = new std::vector<std::pair<dev_t, bool>>;
+  for (const auto& [d, pseudo] : *known)
+    if (d == dev) return pseudo;
+  std::string table;
+  int fd = host::Open("/proc/self/mountinfo", O_RDONLY, 0, false);
+  if (fd >= 0) {
+    char buf[8192];
+    long n;
+    while ((n = host::Read(fd, buf, sizeof buf)) > 0) table.append(buf, static_cast<size_t>(n));
+    host::Close(fd);
+  }
+  known->clear();
+  bool result = false;
+  size_t pos = 0;
+  while (pos < table.size()) {
+    size_t end = table.find('\n', pos);
+    if (end == std::string::npos) end = table.size();
+    std::string_view line(table.data() + pos, end - pos);
+    pos = end + 1;
+    unsigned major = 0, minor = 0;
+    size_t f3 = line.find(' ');
+    if (f3 == std::string_view::npos) continue;
+    f3 = line.find(' ', f3 + 1);
+    if (f3 == std::string_view::npos) continue;
+    std::string field(line.substr(f3 + 1, line.find(' ', f3 + 1) - f3 - 1));
+    if (std::sscanf(field.c_str(), "%u:%u", &major, &minor) != 2) continue;
+    size_t sep = line.find(" - ");
+    if (sep == std::string_view::npos) continue;
+    std::string_view type = line.substr(sep + 3);
+    type = type.substr(0, type.find(' '));
+    const dev_t d = makedev(major, minor);
+    const bool pseudo = IsPseudoFsType(type);
+    known->emplace_back(d, pseudo);
+    if (d == dev) result = pseudo;
+  }
+  bool listed = false;
+  for (const auto& entry : *known) listed = listed || entry.first == dev;
+  if (!listed) known->emplace_back(dev, false);
+  return result;
+}
+
+// The kWalk* bits of the directory entry at `host` (not a link) below a
+// directory on the file system `parent_dev`.
+uint8_t FileSystemBits(const std::string& host, dev_t parent_dev) {
+  struct stat st;
+  if (host::Stat(host, st) != 0 || st.st_dev == parent_dev) return 0;
+  return static_cast<uint8_t>(kWalkOtherFs | (IsPseudoFs(st.st_dev) ? kWalkPseudoFs : 0));
+}
+
+// A tree walk's look at a view entry: only what the walk needs. False when the
+// entry is to be passed over.
+bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_dir, uint8_t& bits) {
+  bits = 0;
+  is_dir = (e.flags & kEntryDir) != 0;
+  if (!(e.flags & (kEntryDir | kEntryNotDir))) {
+    // A symbolic link, or a type the listing did not give.
+    struct stat st;
+    if (host::Lstat(host, st) != 0) {
+      if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+      return false;
+    }
+    is_dir = S_ISDIR(st.st_mode);
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target;
+      is_dir = host::Stat(host, target) == 0 && S_ISDIR(target.st_mode);
+      if (is_dir) bits = kWalkLink;
+    }
+  }
+  if (is_dir && !(bits & kWalkLink)) bits = FileSystemBits(host, s.dev);
+  return true;
+}
+
 void Fill(FindState& fs, const Name11& name, uint8_t attr, const struct stat* st) {
+  fs.walk = 0;
   std::string dotted = From11(name);
   std::memset(fs.name, 0, sizeof fs.name);
   std::memcpy(fs.name, dotted.data(), std::min(dotted.size(), sizeof fs.name - 1));
@@ -96,9 +191,20 @@ bool NextEntry(Search& s, FindState& fs) {
     const ViewEntry& e = v.at(s.pos);
     if ((e.flags & kEntryGone) || !Match11(s.pattern, e.dos)) continue;
     std::string host = JoinHost(s.dir_host, v.HostName(s.pos));
+    bool is_dir = false;
+    if (s.walk && !hs_decide) {
+      uint8_t bits = 0;
+      if (!WalkEntry(s, e, host, is_dir, bits) || (is_dir && !dirs_wanted)) continue;
+      Fill(fs, e.dos, is_dir ? kAttrDirectory : 0, nullptr);
+      fs.walk = bits;
+      s.last = e.dos;
+      s.has_last = true;
+      ++s.pos;
+      return true;
+    }
     struct stat st;
     bool have_stat = false;
-    bool is_dir = (e.flags & kEntryDir) != 0;
+    is_dir = (e.flags & kEntryDir) != 0;
     if (!(e.flags & (kEntryDir | kEntryNotDir))) {
       if (host::Stat(host, st) != 0) {
         if (errno != ENOENT) host::DosError(HostOpKind::kRead);
@@ -214,6 +320,11 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
   s.at_root = loc.at_root;
   s.label = loc.drive->label;
   s.generation = view->generation();
+  if (fs.tree_walk) {
+    s.walk = true;
+    struct stat st;
+    if (host::Stat(loc.host, st) == 0) s.dev = st.st_dev;
+  }
   fs.search = slot;
   if (Step(Slots()[slot], fs)) return 0;
   ReleaseSlot(slot);
@@ -229,5 +340,19 @@ int FindNext(FindState& fs) {
   fs.search = -1;
   return 18;
 }
+
+uint8_t WalkBitsOf(std::string_view dos_dir) {
+  Located loc;
+  if (Locate(dos_dir, loc) != 0 || loc.at_root || loc.index < 0) return 0;
+  struct stat st;
+  if (host::Lstat(loc.host, st) != 0) return 0;
+  if (S_ISLNK(st.st_mode)) return kWalkLink;
+  if (!S_ISDIR(st.st_mode)) return 0;
+  struct stat parent;
+  if (host::Stat(loc.parent_host, parent) != 0) return 0;
+  return FileSystemBits(loc.host, parent.st_dev);
+}
+
+void KeepFoundName(const FindState&) {}
 
 }  // namespace dos

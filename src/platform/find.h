@@ -28,6 +28,21 @@ struct FindState {
   uint16_t date = 0;       // DOS date word
   uint64_t size = 0;       // size in bytes (0 for directories)
   char name[13] = {};      // DOS name, NUL-terminated: "NAME.EXT", ".", ".."
+
+  // Set before FindFirst by a tree walk. Its search fills only the name and the
+  // directory and label bits of `attr` (no stat or attribute read per file), and
+  // `walk` for each directory entry; when the search ends, the view of the
+  // directory is forgotten unless something other than a tree walk uses it
+  // (KeepFoundName keeps what the walk showed).
+  bool tree_walk = false;
+  uint8_t walk = 0;        // kWalk* bits of the directory entry found
+};
+
+/// What a tree walk must know of a directory before it enters it.
+enum WalkBits : uint8_t {
+  kWalkLink = 0x01,      // a symbolic link to a directory
+  kWalkOtherFs = 0x02,   // on another mounted file system than the directory holding it
+  kWalkPseudoFs = 0x04,  // on a kernel pseudo file system (proc, sysfs, devtmpfs, cgroup, ...)
 };
 
 /// 4Eh: 0 when an entry was found; 2 (no file matched), 3 (path not found),
@@ -36,5 +51,14 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs);
 
 /// 4Fh: 0 when a further entry was found, 18 when there are no more.
 int FindNext(FindState& fs);
+
+/// The kWalk* bits of the existing directory `dos_dir` ("D:\WORK\OLD"); 0 for a
+/// drive's root and for a path that names no directory.
+uint8_t WalkBitsOf(std::string_view dos_dir);
+
+/// The caller showed the name of the entry `fs` last found (a tree walk's find):
+/// it stays bound to its host entry for the run, also when the walk forgets the
+/// directory's view. Does nothing when the search has ended.
+void KeepFoundName(const FindState& fs);
 
 }  // namespace dos

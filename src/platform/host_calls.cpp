@@ -98,6 +98,21 @@ long Write(int fd, const void* buf, size_t count) {
   return n;
 }
 
+long CopyRange(int in_fd, int out_fd, size_t count, HostCall& injected_side) {
+  injected_side = HostCall::kCount;
+  for (HostCall side : {HostCall::kRead, HostCall::kWrite}) {
+    if (Injected(side)) {
+      injected_side = side;
+      return -1;
+    }
+  }
+  long n;
+  do {
+    n = static_cast<long>(::copy_file_range(in_fd, nullptr, out_fd, nullptr, count, 0));
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 int Close(int fd) {
   if (Injected(HostCall::kClose)) {
     int err = errno;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/critical_error.h"
+#include "platform/fault_injection.h"
 
 namespace dos::host {
 
@@ -58,6 +59,11 @@ class DirReader {
 int Open(const std::string& path, int flags, unsigned mode, bool creating, bool regular_only = true);
 long Read(int fd, void* buf, size_t count);
 long Write(int fd, const void* buf, size_t count);
+/// copy_file_range(2) between the current positions of two files. Counts as a
+/// "read" and then a "write" of the seam; an injected fault fails it with
+/// `injected_side` set to that kind. A real failure leaves `injected_side` at
+/// HostCall::kCount: the kernel does not say which side failed.
+long CopyRange(int in_fd, int out_fd, size_t count, HostCall& injected_side);
 int Close(int fd);
 int64_t Seek(int fd, int64_t offset, int whence);
 int Unlink(const std::string& path);

@@ -1,8 +1,16 @@
 #include "shell/command_table.h"
 
 #include "fileops/attributes_command.h"
+#include "fileops/copy.h"
+#include "fileops/delete.h"
+#include "fileops/find_command.h"
+#include "fileops/hunt_command.h"
+#include "fileops/invoke_path_command.h"
+#include "fileops/list_command.h"
+#include "fileops/log_command.h"
 #include "fileops/make_directory.h"
 #include "fileops/rename.h"
+#include "fileops/space_command.h"
 #include "platform/attributes.h"
 #include "shell/work_files.h"
 #include "squeeze/squeeze_command.h"
@@ -24,23 +32,23 @@ constexpr Command kCommands[] = {
     // Only while the FileTable holds at least one entry.
     {'A', RetagCommand, RunsWhen::kTableNotEmpty},
     {'B', StepBackCommand, RunsWhen::kTableNotEmpty},
-    {'D', nullptr, RunsWhen::kTableNotEmpty},  // delete
-    {'F', nullptr, RunsWhen::kTableNotEmpty},  // find
-    {'G', nullptr, RunsWhen::kTableNotEmpty},  // find again
-    {'H', nullptr, RunsWhen::kTableNotEmpty},  // hunt
+    {'D', DeleteCommand, RunsWhen::kTableNotEmpty},
+    {'F', FindFileCommand, RunsWhen::kTableNotEmpty},   // find
+    {'G', FindAgainCommand, RunsWhen::kTableNotEmpty},  // find again
+    {'H', HuntCommand, RunsWhen::kTableNotEmpty},       // hunt
     {'T', TagCommand, RunsWhen::kTableNotEmpty},
     {'U', TagCommand, RunsWhen::kTableNotEmpty},
     {'+', TagCommand, RunsWhen::kTableNotEmpty},
     {'-', TagCommand, RunsWhen::kTableNotEmpty},
     {'V', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
     {'W', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
-    {'Z', nullptr, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
+    {'Z', LogAtPointerCommand, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
     {'/', SortCommand, RunsWhen::kTableNotEmpty},
-    {'\\', nullptr, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
+    {'\\', ListCommand, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
     {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},
     {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
     // Single-file commands: not on a directory in SINGLE-FILE mode.
-    {'C', nullptr, RunsWhen::kSingleFileCmd},         // copy
+    {'C', CopyCommand, RunsWhen::kSingleFileCmd},
     {'E', ExecuteCommand, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
     {'P', nullptr, RunsWhen::kSingleFileCmd},         // print; the printer slot is cleared after it
     {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
@@ -48,13 +56,12 @@ constexpr Command kCommands[] = {
     {'Y', SetAttributesCommand, RunsWhen::kSingleFileCmd},  // set attributes
     // Always, also with an empty FileTable.
     {'I', InvokeCommand, RunsWhen::kAlways},  // invoke a program
-    {'L', nullptr, RunsWhen::kAlways},        // log to a new drive or directory
+    {'L', LogCommand, RunsWhen::kAlways},     // log to a new drive or directory
     {'M', ModeCommand, RunsWhen::kAlways},
     {'?', ShowHelpScreen, RunsWhen::kAlways},
-    {'S', nullptr, RunsWhen::kAlways},  // space on disk
-    {'*', nullptr, RunsWhen::kAlways},  // show and set the invoke path
-    // Make a subdirectory.
-    {'.', MakeDirectoryCommand, RunsWhen::kAlways},
+    {'S', SpaceCommand, RunsWhen::kAlways},       // space on disk
+    {'*', InvokePathCommand, RunsWhen::kAlways},  // show and set the invoke path
+    {'.', MakeDirectoryCommand, RunsWhen::kAlways},  // make a subdirectory
 };
 
 bool MayRun(RunsWhen when) {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/drives.h"
 #include "platform/file_layer.h"
+#include "platform/same_file.h"
 #include "shell/console_dialogue.h"
 #include "shell/work_files.h"
 #include "squeeze/decoder.h"
@@ -60,18 +60,6 @@ std::string PathOf(const InputFile& input) {
 std::string_view OwnName(std::string_view path) {
   const size_t slash = path.find_last_of('\\');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// True when the two DOS paths name one file: the same resolved DOS path, or
-// (for 8.3 aliases and such) the same existing host file.
-bool SameFile(const std::string& a, const std::string& b) {
-  dos::ResolvedPath ra, rb;
-  if (dos::ResolveDosPath(a, ra) == 0 && dos::ResolveDosPath(b, rb) == 0 &&
-      dos::FormatDosPath(ra) == dos::FormatDosPath(rb)) {
-    return true;
-  }
-  std::string ha, hb;
-  return dos::DosToHostPath(a, ha) == 0 && dos::DosToHostPath(b, hb) == 0 && ha == hb;
 }
 
 // The message for a header the unsqueezer refuses; null when it is accepted.
@@ -166,7 +154,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
     refusal = "%s holds a name that is not allowed. Cannot unsqueeze file.";
   }
   const std::string output_path = output_dir + std::string(stored);
-  if (refusal == nullptr && SameFile(input_path, output_path)) {
+  if (refusal == nullptr && dos::SameFile(input_path, output_path)) {
     refusal = "%s would be unsqueezed onto itself. File not changed.";
   }
   if (refusal != nullptr) {

@@ -1,0 +1,157 @@
+#include "fileops/copy.h"
+
+#include <cstdio>
+
+#include "platform/attributes.h"
+#include "platform/console.h"
+#include "platform/file_layer.h"
+#include "platform/find.h"
+#include "platform/same_file.h"
+#include "shell/console_dialogue.h"
+#include "shell/work_files.h"
+#include "table/file_table.h"
+#include "table/screen_lines.h"
+#include "table/tags.h"
+
+namespace fw {
+namespace {
+
+// One read of the source fills at most this much of the work buffer.
+constexpr unsigned kCopyBlock = 20000;
+
+void CloseSlot(int& slot) {
+  const int handle = slot;
+  slot = 0;
+  dos::FileClose(handle);
+}
+
+// True when any directory entry (hidden, system, a directory, ...) has the name.
+bool EntryExists(const std::string& path) {
+  dos::FindState fs;
+  return dos::FindFirst(path, 0x3F, fs) == 0;
+}
+
+// The destination text as typed: "A:" alone means the root of A, not its
+// current directory.
+std::string ReadDestination() {
+  ConsoleOut("\n\nCopy to what drive\\dir");
+  if (g_file_set_mode != 'M') ConsoleOut("\\filename");
+  ConsoleOut("? ");
+  char line[61];
+  const int length = LineInput(line, 60);
+  std::string text(line, static_cast<size_t>(length));
+  if (text.size() == 2 && text[1] == ':') text += '\\';
+  return text;
+}
+
+// The MULTI-FILE refusal compares texts: C:\WORK and C:\WORK\ are both the
+// current directory, C:\ is a root and keeps its backslash.
+bool IsCurrentDirectory(std::string text) {
+  if (text.size() > 3 && text.back() == '\\') text.pop_back();
+  return text == g_current_dir;
+}
+
+void CopyMarked(const std::string& directory, int mark, bool verify) {
+  for (int i = 0; i < g_file_count && !g_stop_flag; ++i) {
+    FileEntry& e = g_file_table[i];
+    if (e.mark != mark || (e.attr & dos::kAttrDirectory)) continue;
+    CopyOneFile(i, directory + e.name, verify);
+    // A disk-change re-read inside the copy gave a fresh table without marks.
+    if (i < g_file_count && g_file_table[i].mark == 'T') g_file_table[i].mark = 'A';
+  }
+}
+
+}  // namespace
+
+void CopyOneFile(int index, const std::string& destination, bool verify) {
+  WorkFiles& slots = g_work_files;
+  g_stop_flag = false;
+  const char* name = g_file_table[index].name;
+  const std::string source = PathInCurrentDir(name);
+  slots.copy_source = dos::FileOpen(source, dos::kOpenRead);
+  if (slots.copy_source == -1) {
+    slots.copy_source = 0;
+    g_stop_flag = true;
+    DiskChangeRecovery();
+    return;
+  }
+  const bool exists = EntryExists(destination);
+  // Creating the destination truncates it: if it is the source under another
+  // name, the copy would destroy what it reads.
+  if (exists && dos::SameFile(source, destination)) {
+    if (g_file_set_mode != 'M') ShowMessage("Cannot copy file over itself.");
+    CloseSlot(slots.copy_source);
+    return;
+  }
+  if (verify && exists) {
+    char question[160];
+    std::snprintf(question, sizeof question, "\n%s already exists. Copy over it (Y/N)? ",
+                  destination.c_str());
+    ConsoleOut(question);
+    const int answer = YesNoQuestion();
+    ConsoleOut("\n");
+    if (answer != 'Y') {
+      CloseSlot(slots.copy_source);
+      return;
+    }
+  }
+  slots.copy_destination = dos::FileCreate(destination);
+  if (slots.copy_destination == -1) {
+    slots.copy_destination = 0;
+    g_stop_flag = true;
+    ShowMessage("Cannot create destination file.");
+    CloseSlot(slots.copy_source);
+    return;
+  }
+  char line[120];
+  std::snprintf(line, sizeof line, "\nCopying %-13s   -->   %s", name, destination.c_str());
+  ConsoleOut(line);
+  dos::ConsoleFlush();  // a large copy takes a while: the line is shown first
+
+  for (;;) {
+    bool write_failed = false;
+    const int n = dos::FileTransfer(slots.copy_source, slots.copy_destination, g_work_buffer,
+                                    kCopyBlock, write_failed);
+    if (n == 0) break;
+    if (n > 0) continue;
+    g_stop_flag = true;
+    CloseSlot(slots.copy_destination);
+    ShowMessage(write_failed ? "Disk is full..." : "Cannot read source file.");
+    dos::FileDelete(destination);
+    break;
+  }
+  CloseSlot(slots.copy_destination);
+  CloseSlot(slots.copy_source);
+}
+
+void CopyCommand(int) {
+  const std::string text = ReadDestination();
+  if (text.empty()) return;
+  std::string destination;
+  if (g_file_set_mode != 'M') {
+    const FileEntry& e = g_file_table[g_file_pointer];
+    destination = text.back() == '\\' ? text + e.name : text;
+    if (destination == PathInCurrentDir(e.name)) {
+      ShowMessage("Cannot copy file over itself.");
+    } else {
+      CopyOneFile(g_file_pointer, destination, true);
+    }
+  } else {
+    if (IsCurrentDirectory(text)) {
+      ShowMessage("Cannot copy files to same directory.");
+      return;
+    }
+    destination = text.back() == '\\' ? text : text + '\\';
+    const int mark = SelectionPrompt("Copy");
+    if (mark != 0) {
+      ConsoleOut("Copy with overwrite verification (Y/N)? ");
+      const bool verify = YesNoQuestion() == 'Y';
+      g_stop_flag = false;
+      CopyMarked(destination, mark, verify);
+    }
+    ConsoleOut("\n");
+  }
+  if (destination[0] == g_current_dir[0]) ShowStatusHeader();
+}
+
+}  // namespace fw

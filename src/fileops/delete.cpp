@@ -1,0 +1,111 @@
+#include "fileops/delete.h"
+
+#include <cstdio>
+#include <string>
+
+#include "fileops/walk_tree.h"
+#include "platform/attributes.h"
+#include "platform/directories.h"
+#include "platform/file_layer.h"
+#include "shell/console_dialogue.h"
+#include "table/file_table.h"
+#include "table/screen_lines.h"
+#include "table/tags.h"
+
+namespace fw {
+namespace {
+
+// Prints a text with one name in it; names and paths are held whole, of any
+// length.
+void PrintNamed(const char* format, const std::string& name) {
+  const int length = std::snprintf(nullptr, 0, format, name.c_str());
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, name.c_str());
+  text.resize(static_cast<size_t>(length));
+  ConsoleOut(text.c_str());
+}
+
+// The tag total counts every entry marked 'T' or 'A'; an entry that is gone
+// leaves it at once, so that a command abandoned before its compaction does not
+// leave the total counting files that no longer exist.
+void MarkDeleted(FileEntry& e) {
+  if (e.mark == 'T' || e.mark == 'A') g_tag_total -= static_cast<int64_t>(e.size);
+  e.mark = 'D';
+}
+
+}  // namespace
+
+bool RemoveDirectoryEntry(int index) {
+  const FileEntry& e = g_file_table[index];
+  const std::string path = PathInCurrentDir(e.name);
+  PrintNamed("\nRemoving --> %s", path);
+  if (dos::RemoveDirectory(path) == 0) return true;
+  PrintNamed("\n%s has files in it. Do you wish for me to delete them (Y/N)? ", e.name);
+  if (YesNoQuestion() != 'Y') return false;
+  WalkTree(path.c_str(), true, false);
+  return dos::RemoveDirectory(path) == 0;
+}
+
+void DeleteOneEntry(int index, bool ask) {
+  FileEntry& e = g_file_table[index];
+  if (ask) {
+    PrintNamed("\nDelete %s (Y/N)? ", e.name);
+    if (YesNoQuestion() != 'Y') return;
+  }
+  if (e.attr & dos::kAttrDirectory) {
+    if (e.name[0] == '.') return;
+    if (RemoveDirectoryEntry(index)) MarkDeleted(e);
+    return;
+  }
+  const std::string path = PathInCurrentDir(e.name);
+  if (dos::FileDelete(path) == 0) {
+    MarkDeleted(e);
+    return;
+  }
+  if (!(e.attr & dos::kAttrReadOnly)) return;
+  PrintNamed("\n%s is READ ONLY. Delete anyway (Y/N)? ", e.name);
+  if (YesNoQuestion() != 'Y') return;
+  dos::SetFileAttributes(path, dos::kAttrArchive);
+  // Only a file that is really gone leaves the table: dropping one the disk
+  // still refused would report a failure as success.
+  if (dos::FileDelete(path) == 0) MarkDeleted(e);
+}
+
+void CompactTable(int saved_pointer) {
+  int kept = 0;
+  for (int i = 0; i < g_file_count; ++i) {
+    if (g_file_table[i].mark == 'D') continue;
+    if (kept != i) g_file_table[kept] = g_file_table[i];
+    ++kept;
+  }
+  if (kept == g_file_count) return;
+  g_file_count = kept;
+  if (saved_pointer >= 0 && saved_pointer < kept) {
+    g_file_pointer = saved_pointer;
+  } else {
+    g_file_pointer = kept > 0 ? 0 : -1;
+  }
+  ConsoleOut("\n\n");
+  ShowStatusHeader();
+}
+
+void DeleteCommand(int) {
+  const int saved_pointer = g_file_pointer;
+  ConsoleOut("\n");
+  if (g_file_set_mode != 'M') {
+    DeleteOneEntry(g_file_pointer, true);
+  } else if (const int mark = SelectionPrompt("Delete"); mark != 0) {
+    ConsoleOut("\nDo you wish to be prompted (Y/N)? ");
+    const int prompted = YesNoQuestion();
+    if (prompted == 'Y' || prompted == 'N') {
+      for (int i = 0; i < g_file_count; ++i) {
+        if (g_file_table[i].mark != mark) continue;
+        if (prompted == 'N') PrintNamed("\nDeleting --> %s", g_file_table[i].name);
+        DeleteOneEntry(i, prompted == 'Y');
+      }
+    }
+  }
+  CompactTable(saved_pointer);
+}
+
+}  // namespace fw

@@ -1,0 +1,63 @@
+#include "fileops/find_command.h"
+
+#include <cstring>
+#include <string>
+
+#include "fileops/wildcard.h"
+#include "shell/console_dialogue.h"
+#include "shell/work_files.h"
+#include "table/file_table.h"
+
+namespace fw {
+
+char g_find_pattern[13] = {};
+
+namespace {
+
+// A plain comparison of the first characters: '?' stands only for itself here,
+// so "REP" finds REPORT.TXT but "REP?????" finds only what the wildcard finds.
+bool Matches(const char* name) {
+  return MatchWildcard(name, g_find_pattern) ||
+         std::strncmp(name, g_find_pattern, std::strlen(g_find_pattern)) == 0;
+}
+
+}  // namespace
+
+void FindNext() {
+  g_stop_flag = false;
+  const int start = g_file_pointer;
+  for (int i = start + 1; i < g_file_count; ++i) {
+    if (Matches(g_file_table[i].name)) {
+      g_file_pointer = i;
+      g_stop_flag = true;
+      return;
+    }
+  }
+  if (start <= 0) {
+    g_stop_flag = true;
+    return;
+  }
+  for (int i = 0; i < start; ++i) {
+    if (Matches(g_file_table[i].name)) {
+      g_file_pointer = i;
+      g_stop_flag = true;
+      return;
+    }
+  }
+}
+
+void FindFileCommand(int) {
+  ConsoleOut("\n\nFile to find or wildcard:  ");
+  char typed[13];
+  LineInput(typed, 12);
+  ConsoleOut("\n\n");
+  const std::string pattern = NormalizeWildcard(typed);
+  pattern.copy(g_find_pattern, sizeof g_find_pattern - 1);
+  g_find_pattern[pattern.size() < sizeof g_find_pattern ? pattern.size()
+                                                        : sizeof g_find_pattern - 1] = 0;
+  if (g_find_pattern[0] != 0) FindNext();
+}
+
+void FindAgainCommand(int) { FindNext(); }
+
+}  // namespace fw

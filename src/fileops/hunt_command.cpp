@@ -1,0 +1,31 @@
+#include "fileops/hunt_command.h"
+
+#include <string>
+
+#include "fileops/walk_tree.h"
+#include "fileops/wildcard.h"
+#include "shell/console_dialogue.h"
+#include "shell/work_files.h"
+
+namespace fw {
+
+void HuntCommand(int) {
+  ConsoleOut("\n\nEnter name of file or wildcard to hunt: ");
+  char typed[13];
+  if (LineInput(typed, 12) == 0) return;
+  const std::string pattern = NormalizeWildcard(typed);
+  const size_t length =
+      pattern.size() < sizeof g_hunt_pattern ? pattern.size() : sizeof g_hunt_pattern - 1;
+  pattern.copy(g_hunt_pattern, length);
+  g_hunt_pattern[length] = 0;
+  ConsoleOut("\nHunt for file(s) on which drive:");
+  const int key = KeyReader();
+  if (key < 'A' || key > 'Z') return;
+  ConsoleOut("\n\n");
+  g_stop_flag = false;
+  const char drive[3] = {static_cast<char>(key), ':', 0};
+  WalkTree(drive, false, true);
+  if (!g_stop_flag) ShowMessage("File not found.");
+}
+
+}  // namespace fw

@@ -1,0 +1,43 @@
+#include "fileops/list_command.h"
+
+#include <cstdio>
+
+#include "shell/console_dialogue.h"
+#include "table/file_table.h"
+#include "table/tags.h"
+
+namespace fw {
+namespace {
+
+constexpr int kEsc = 0x1B;
+constexpr int kNamesPerLine = 6;
+constexpr int kNamesPerPage = 138;
+
+}  // namespace
+
+void ListCommand(int) {
+  const int mark = SelectionPrompt("List");
+  if (mark == 0) return;
+  int count = 0;
+  for (int i = 0; i < g_file_count; ++i) {
+    if (KeyTest() == kEsc) {
+      ConsoleOut("\n\n");
+      return;
+    }
+    const FileEntry& entry = g_file_table[i];
+    if (entry.mark != mark) continue;
+    if (count == 0) ConsoleOut("\nPress ESC anytime to abort list. .\n\n");
+    if (count % kNamesPerLine == 0) ConsoleOut("\n");
+    char column[16];
+    std::snprintf(column, sizeof column, "%-13s", entry.name);
+    ConsoleOut(column);
+    ++count;
+    if (count % kNamesPerPage == 0) {
+      ConsoleOut("\nPress any key to continue list.");
+      if (KeyReader() == kEsc) return;
+      ConsoleOut("\n");
+    }
+  }
+}
+
+}  // namespace fw

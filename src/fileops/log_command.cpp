@@ -1,0 +1,38 @@
+#include "fileops/log_command.h"
+
+#include <string>
+
+#include "platform/attributes.h"
+#include "platform/directories.h"
+#include "shell/console_dialogue.h"
+#include "table/file_table.h"
+#include "table/screen_lines.h"
+
+namespace fw {
+
+void LogCommand(int) {
+  ConsoleOut("\n\nLog to what drive\\dir: ");
+  char typed[56];
+  const int length = LineInput(typed, 55);
+  if (length == 0) return;
+  std::string path(typed, static_cast<size_t>(length));
+  // A bare drive logs to its root, not to the drive's current directory.
+  if (length == 2 && path[1] == ':') path += '\\';
+  if (dos::ChangeDirectory(path) != 0) {
+    ShowMessage("Path not found.");
+    return;
+  }
+  if (path.size() >= 2 && path[1] == ':') dos::SelectDisk(path[0] - 'A');
+  ReRead();
+}
+
+void LogAtPointerCommand(int) {
+  const FileEntry& entry = g_file_table[g_file_pointer];
+  if (!(entry.attr & dos::kAttrDirectory)) return;
+  ConsoleOut("\n\n");
+  ShowBanner();
+  dos::ChangeDirectory(PathInCurrentDir(entry.name));
+  ReRead();
+}
+
+}  // namespace fw

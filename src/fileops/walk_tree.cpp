@@ -1,0 +1,99 @@
+#include "fileops/walk_tree.h"
+
+#include <string>
+
+#include "fileops/wildcard.h"
+#include "platform/attributes.h"
+#include "platform/directories.h"
+#include "platform/file_layer.h"
+#include "platform/find.h"
+#include "shell/console_dialogue.h"
+#include "shell/work_files.h"
+
+namespace fw {
+
+char g_hunt_pattern[13] = {};
+
+namespace {
+
+// True once the user ended the hunt: no level goes on.
+bool g_walk_ended = false;
+
+// The found path is the hunt's one use of the work buffer; a path too long for
+// it is shown from the string it was built in.
+const char* FoundPathText(const std::string& found) {
+  if (found.size() >= static_cast<size_t>(kWorkBufferSize)) return found.c_str();
+  found.copy(reinterpret_cast<char*>(g_work_buffer), found.size());
+  g_work_buffer[found.size()] = 0;
+  return reinterpret_cast<const char*>(g_work_buffer);
+}
+
+void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
+  if (hunt_mode) {
+    ConsoleOut("\nSearching --> ");
+    ConsoleOut(path.c_str());
+  }
+  // Each level holds its own find state, so a deeper level's search leaves this
+  // one where it was.
+  dos::FindState fs;
+  fs.tree_walk = true;
+  for (int r = dos::FindFirst(path + "\\*.*", 0x3F, fs); r == 0; r = dos::FindNext(fs)) {
+    if (fs.name[0] == '.') continue;
+    const std::string sub = path + "\\" + fs.name;
+    if (fs.attr & dos::kAttrDirectory) {
+      if (fs.walk & dos::kWalkLink) {
+        // A link to a directory is never followed: the delete walk removes the
+        // link itself and leaves what it points to alone; the hunt passes it.
+        if (delete_mode) dos::FileDelete(sub);
+        continue;
+      }
+      // The delete walk stays on the file system it started on (a mounted file
+      // system below stays, and so does the directory holding it); the hunt
+      // searches other mounts but not the kernel's pseudo file systems.
+      const bool enter =
+          delete_mode ? !(fs.walk & dos::kWalkOtherFs) : !(fs.walk & dos::kWalkPseudoFs);
+      if (!enter) continue;
+      if (hunt_mode) dos::KeepFoundName(fs);  // the Searching line shows it
+      Walk(sub, delete_mode, hunt_mode);
+      if (g_walk_ended) return;
+      if (delete_mode) dos::RemoveDirectory(sub);
+      continue;
+    }
+    if (delete_mode) {
+      // The volume label is no file of the directory.
+      if (fs.attr & dos::kAttrLabel) continue;
+      // Deleted first and cleared only when that fails: clearing a symbolic
+      // link's attributes would change its target, which the walk never touches.
+      if (dos::FileDelete(sub) != 0) {
+        dos::SetFileAttributes(sub, dos::kAttrArchive);
+        dos::FileDelete(sub);
+      }
+    }
+    if (hunt_mode && MatchWildcard(fs.name, g_hunt_pattern)) {
+      dos::KeepFoundName(fs);
+      ConsoleOut("\n\nFound ");
+      ConsoleOut(FoundPathText(sub));
+      ConsoleOut(" . Continue Search (Y/N)?\a ");
+      if (YesNoQuestion() != 'Y') {
+        g_stop_flag = true;
+        g_walk_ended = true;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void WalkTree(const char* path, bool delete_mode, bool hunt_mode) {
+  g_walk_ended = false;
+  // The walk never goes in through a link, nor, deleting, into another mount.
+  const uint8_t bits = dos::WalkBitsOf(path);
+  if (bits & dos::kWalkLink) return;
+  if (delete_mode && (bits & dos::kWalkOtherFs)) return;
+  if (hunt_mode && (bits & dos::kWalkPseudoFs)) return;
+  Walk(path, delete_mode, hunt_mode);
+  g_walk_ended = false;
+}
+
+}  // namespace fw

@@ -1,0 +1,92 @@
+#include "fileops/walk_tree.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/attributes.h"
+#include "platform/directories.h"
+#include "platform/fs_fixture.h"
+
+namespace {
+
+using fw_test::ScratchDrive;
+
+class DeleteWalk : public ScratchDrive {
+ protected:
+  void SetUp() override {
+    ScratchDrive::SetUp();
+    MakeDir("outside");
+    Touch("outside/keep.txt", "kept");
+    MakeDir("work");
+    Touch("work/a.txt", "a");
+    Touch("work/.hidden", "h");
+    Touch("work/sys.bin", "s");
+    ASSERT_EQ(dos::SetFileAttributes("D:\\WORK\\SYS.BIN", dos::kAttrSystem | dos::kAttrHidden), 0);
+    Touch("work/ro.txt", "r");
+    ASSERT_EQ(dos::SetFileAttributes("D:\\WORK\\RO.TXT", dos::kAttrReadOnly), 0);
+    MakeDir("work/sub");
+    MakeDir("work/sub/deep");
+    Touch("work/sub/deep/x.dat", "x");
+    Touch("work/sub/my long name.text", "l");
+    ASSERT_EQ(::symlink(Host("outside").c_str(), Host("work/sub/tolink").c_str()), 0);
+    ASSERT_EQ(::symlink(Host("outside/keep.txt").c_str(), Host("work/filelink").c_str()), 0);
+  }
+};
+
+TEST_F(DeleteWalk, EmptiesTheTreeAndLeavesWhatALinkPointsTo) {
+  fw::WalkTree("D:\\WORK", true, false);
+  EXPECT_TRUE(HostEntries("work").empty());
+  EXPECT_EQ(dos::RemoveDirectory("D:\\WORK"), 0);
+  EXPECT_FALSE(Exists("work"));
+  EXPECT_EQ(HostEntries("outside"), std::set<std::string>{"keep.txt"});
+  EXPECT_EQ(Read("outside/keep.txt"), "kept");
+}
+
+TEST_F(DeleteWalk, NeverGoesInThroughALinkItIsGiven) {
+  ASSERT_EQ(::symlink(Host("outside").c_str(), Host("work/sub/deep/in").c_str()), 0);
+  fw::WalkTree("D:\\WORK\\SUB\\TOLINK", true, false);
+  EXPECT_EQ(HostEntries("outside"), std::set<std::string>{"keep.txt"});
+  EXPECT_TRUE(Exists("work/sub/tolink"));
+}
+
+TEST_F(DeleteWalk, PassesOverWhatItCannotDelete) {
+  // Every unlink fails: nothing is reported, every directory is still tried.
+  ASSERT_TRUE(dos::ParseFaults("unlink:1+:EACCES"));
+  fw::WalkTree("D:\\WORK", true, false);
+  dos::ClearFaults();
+  EXPECT_TRUE(Exists("work/a.txt"));
+  EXPECT_TRUE(Exists("work/sub/deep/x.dat"));
+  EXPECT_EQ(Read("outside/keep.txt"), "kept");
+}
+
+// A file system mounted inside the tree stays, and so does the directory that
+// holds it; the rest of the tree goes. Needs a private mount namespace (root).
+TEST_F(DeleteWalk, StaysOnItsOwnFileSystem) {
+  MakeDir("work/mnt");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", Host("work/mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
+      _exit(77);
+    }
+    Touch("work/mnt/inside.txt", "i");
+    fw::WalkTree("D:\\WORK", true, false);
+    const bool ok = Exists("work/mnt/inside.txt") && !Exists("work/a.txt") && !Exists("work/sub") &&
+                    Exists("work/mnt");
+    ::umount(Host("work/mnt").c_str());
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

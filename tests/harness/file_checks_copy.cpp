@@ -1,0 +1,199 @@
+#include "harness/file_checks_copy.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "harness/transcript_rows.h"
+
+namespace fw_test {
+namespace fs = std::filesystem;
+
+std::optional<struct stat> HostLstat(const TempTree& tree, const std::string& path) {
+  struct stat st;
+  if (::lstat((tree.root() + "/" + path).c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+std::string HostDosAttrib(const TempTree& tree, const std::string& path) {
+  char buf[64];
+  const ssize_t n =
+      ::lgetxattr((tree.root() + "/" + path).c_str(), "user.DOSATTRIB", buf, sizeof buf);
+  if (n <= 0) return "";
+  std::string v(buf, static_cast<size_t>(n));
+  return v.substr(0, v.find('\0'));
+}
+
+void MakeSymlink(const TempTree& tree, const std::string& target, const std::string& path) {
+  if (::symlink(target.c_str(), (tree.root() + "/" + path).c_str()) != 0)
+    throw std::runtime_error("symlink " + path);
+}
+
+void MakeHardLink(const TempTree& tree, const std::string& existing, const std::string& path) {
+  if (::link((tree.root() + "/" + existing).c_str(), (tree.root() + "/" + path).c_str()) != 0)
+    throw std::runtime_error("link " + path);
+}
+
+void SetMode(const TempTree& tree, const std::string& path, unsigned mode) {
+  if (::chmod((tree.root() + "/" + path).c_str(), mode) != 0)
+    throw std::runtime_error("chmod " + path);
+}
+
+void SetMtime(const TempTree& tree, const std::string& path, const std::string& mtime) {
+  const int64_t t = UtcSeconds(mtime);
+  const timespec times[2] = {{static_cast<time_t>(t), 0}, {static_cast<time_t>(t), 0}};
+  if (::utimensat(AT_FDCWD, (tree.root() + "/" + path).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw std::runtime_error("utimensat " + path);
+}
+
+void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks) {
+  for (const EntryCheck& c : checks) {
+    SCOPED_TRACE(c.path);
+    const auto st = HostLstat(tree, c.path);
+    EXPECT_EQ(st.has_value(), c.exists);
+    if (!st || !c.exists) continue;
+    if (c.content) {
+      const auto got = HostFile(tree, c.path);
+      EXPECT_TRUE(got.has_value());
+      if (got) {
+        EXPECT_EQ(got->size(), c.content->size());
+        EXPECT_TRUE(*got == *c.content);
+      }
+    }
+    if (c.is_dir) {
+      EXPECT_EQ(S_ISDIR(st->st_mode), *c.is_dir);
+    }
+    if (c.is_link) {
+      EXPECT_EQ(S_ISLNK(st->st_mode), *c.is_link);
+    }
+    if (c.mode) {
+      EXPECT_EQ(st->st_mode & 07777, *c.mode);
+    }
+    if (c.mtime) {
+      EXPECT_EQ(static_cast<int64_t>(st->st_mtime), UtcSeconds(*c.mtime));
+    }
+    if (c.dos_attrib) {
+      EXPECT_EQ(HostDosAttrib(tree, c.path), *c.dos_attrib);
+    }
+    if (c.written_now) {
+      EXPECT_LT(std::llabs(static_cast<long long>(std::time(nullptr) - st->st_mtime)), 600);
+    }
+  }
+}
+
+void RunTreeRows(const std::vector<TreeRow>& rows) {
+  for (const TreeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempTree tree(row.fixture);
+    if (row.setup) row.setup(tree);
+    const RunResult r = RunFileward(tree, row.run);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(SameOutput(row.expected, r.out)) << "stderr: " << r.err;
+    EXPECT_EQ(r.exit_code, row.exit_code);
+    CheckEntries(tree, row.checks);
+  }
+}
+
+namespace {
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+    text.replace(pos, from.size(), to);
+  return text;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Reads what is there within `ms` milliseconds; false at the end of the output.
+bool ReadSome(int fd, std::string& into, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, ms) <= 0) return true;
+  char buf[65536];
+  const ssize_t r = ::read(fd, buf, sizeof buf);
+  if (r > 0) into.append(buf, static_cast<size_t>(r));
+  return r > 0 || (r < 0 && errno == EINTR);
+}
+
+}  // namespace
+
+ProbedRun RunAndProbeDescriptors(const TempTree& tree, const RunSpec& run,
+                                 const std::string& wait_for, const std::string& last_keys) {
+  ::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
+                                  "FILEWARD_DRIVES=" + Replace(run.drives, "{root}", tree.root())};
+  if (!run.faults.empty()) env.push_back("FILEWARD_FAULTS=" + run.faults);
+  for (const auto& e : run.env) env.push_back(Replace(e, "{root}", tree.root()));
+  std::vector<std::string> args = {FILEWARD_BINARY};
+  for (const auto& a : run.args) args.push_back(Replace(a, "{root}", tree.root()));
+  const std::string cwd = tree.root() + (run.cwd.empty() ? "" : "/" + run.cwd);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+    if (::chdir(cwd.c_str()) != 0) _exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ProbedRun probe;
+  if (::write(in[1], run.keys.data(), run.keys.size()) < 0) throw std::runtime_error("write");
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(run.timeout_seconds);
+  bool open = true;
+  while (open && !EndsWith(probe.result.out, wait_for) &&
+         std::chrono::steady_clock::now() < deadline) {
+    open = ReadSome(out[0], probe.result.out, 100);
+  }
+  probe.reached = EndsWith(probe.result.out, wait_for);
+  if (probe.reached) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      const auto target = fs::read_symlink(e.path(), ec);
+      if (!ec && target.string().rfind(tree.root(), 0) == 0) probe.open_in_tree.push_back(target);
+    }
+  }
+  if (::write(in[1], last_keys.data(), last_keys.size()) < 0) {
+    // the program may have ended already
+  }
+  ::close(in[1]);
+  while (open && std::chrono::steady_clock::now() < deadline)
+    open = ReadSome(out[0], probe.result.out, 100);
+  ::close(out[0]);
+  if (open) ::kill(pid, SIGKILL);
+  probe.result.timed_out = open;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  probe.result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return probe;
+}
+
+bool CanMountTmpfs() { return ::geteuid() == 0; }
+
+}  // namespace fw_test

@@ -1,0 +1,84 @@
+#pragma once
+// What the copy and delete transcripts need beyond the plain rows: fixtures with
+// links and exec bits, checks of host entries (kind, mode, attribute bits,
+// time), and a run that looks at the descriptors the program holds while it
+// waits for a key.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/transcript.h"
+
+namespace fw_test {
+
+/// One host entry as lstat(2) sees it; nullopt when there is none.
+std::optional<struct stat> HostLstat(const TempTree& tree, const std::string& path);
+
+/// The user.DOSATTRIB value of the entry ("0x20"), or "" when it has none.
+std::string HostDosAttrib(const TempTree& tree, const std::string& path);
+
+/// Makes `path` a symbolic link to `target` (taken as written).
+void MakeSymlink(const TempTree& tree, const std::string& target, const std::string& path);
+
+/// Makes `path` a second hard link of `existing`.
+void MakeHardLink(const TempTree& tree, const std::string& existing, const std::string& path);
+
+/// Sets the host permission bits of an entry (an exec bit, say).
+void SetMode(const TempTree& tree, const std::string& path, unsigned mode);
+
+/// Sets the modification time of an entry (not following a link), "YYYY-MM-DD
+/// HH:MM:SS" UTC: a setup that adds links puts its directory's time back.
+void SetMtime(const TempTree& tree, const std::string& path, const std::string& mtime);
+
+/// What a check expects of one host entry.
+struct EntryCheck {
+  std::string path;                         // relative to the tree root
+  bool exists = true;                       // false: nothing of that name (not even a link)
+  std::optional<std::string> content{};     // file bytes (links followed)
+  std::optional<bool> is_dir{};             // a directory (not a link to one)
+  std::optional<bool> is_link{};            // a symbolic link
+  std::optional<unsigned> mode{};           // permission bits (07777)
+  std::optional<std::string> mtime{};       // "YYYY-MM-DD HH:MM:SS" UTC, to the second
+  std::optional<std::string> dos_attrib{};  // user.DOSATTRIB text ("" for none)
+  bool written_now = false;                 // mtime within the last ten minutes
+};
+
+/// Checks each entry; every failure names the entry.
+void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks);
+
+/// A row whose tree may be finished by `setup` (links, modes) before the run.
+struct TreeRow {
+  const char* name;
+  Fixture fixture;
+  std::function<void(const TempTree&)> setup{};
+  RunSpec run{};
+  std::string expected{};
+  int exit_code = 1;
+  std::vector<EntryCheck> checks{};
+};
+
+void RunTreeRows(const std::vector<TreeRow>& rows);
+
+/// The result of a run that stopped once on the way.
+struct ProbedRun {
+  RunResult result;
+  bool reached = false;                   // the output reached `wait_for`
+  std::vector<std::string> open_in_tree;  // targets of the program's descriptors inside the tree
+};
+
+/// Runs the binary with `run.keys` on stdin, keeps stdin open until the output
+/// ends with `wait_for` (the program then waits for a key), lists what the
+/// program's descriptors refer to inside the tree, then types `last_keys` and
+/// closes stdin.
+ProbedRun RunAndProbeDescriptors(const TempTree& tree, const RunSpec& run,
+                                 const std::string& wait_for, const std::string& last_keys = "X");
+
+/// True when mount(2) of a tmpfs is allowed here (root, in a private namespace).
+bool CanMountTmpfs();
+
+}  // namespace fw_test

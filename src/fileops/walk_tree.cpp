@@ -84,11 +84,15 @@ void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
 void WalkTree(const char* path, bool delete_mode, bool hunt_mode) {
   g_walk_ended = false;
   // The walk never goes in through a link, nor, deleting, into another mount.
-  const uint8_t bits = dos::WalkBitsOf(path);
+  // A drive's root is where the drive is (and a drive that is not ready must
+  // fail in the walk's own find first, after its Searching line).
+  const std::string top(path);
+  const bool drive_root = top.size() == 2 && top[1] == ':';
+  const uint8_t bits = drive_root ? 0 : dos::WalkBitsOf(top);
   if (bits & dos::kWalkLink) return;
   if (delete_mode && (bits & dos::kWalkOtherFs)) return;
   if (hunt_mode && (bits & dos::kWalkPseudoFs)) return;
-  Walk(path, delete_mode, hunt_mode);
+  Walk(top, delete_mode, hunt_mode);
   g_walk_ended = false;
 }
 

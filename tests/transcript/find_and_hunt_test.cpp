@@ -149,6 +149,16 @@ TEST(Transcript, HuntCommand) {
        kHuntStart + HuntAsk("ZZ.BAK", "D") + Searching("D:") + Searching("D:\\OLD") +
            Searching("D:\\OLD\\DEEP") + Searching("D:\\SUB") + Searching("D:\\ZZ") +
            Searching("D:\\ZZ.BAK") + Msg("File not found.") + back},
+      {"a read fault at the drive's root abandons the hunt with the error message",
+       kHuntTree,
+       {.keys = "H*.BAK\rDX", .drives = kHuntDrives, .faults = "readdir:6+:EIO"},
+       kHuntStart + HuntAsk("*.BAK", "D") + Searching("D:") +
+           Msg("Diskette I/O error. Check disk and try again.") + back},
+      {"a read fault deeper down abandons it there",
+       kHuntTree,
+       {.keys = "H*.BAK\rDX", .drives = kHuntDrives, .faults = "readdir:15+:EIO"},
+       kHuntStart + HuntAsk("*.BAK", "D") + Searching("D:") + Searching("D:\\OLD") +
+           Msg("Diskette I/O error. Check disk and try again.") + back},
       {"the hunt leaves the table and the current directory as they were",
        kHuntTree,
        {.keys = "H*.TXT\rCYX", .drives = kHuntDrives},

@@ -28,8 +28,7 @@ int DosError(HostOpKind kind);
 /// "stat" call of the seam.
 int Stat(const std::string& path, struct stat& st);
 
-/// lstat(2): the entry itself, not what a symbolic link points to. Counts as a
-/// "stat" call of the seam.
+/// lstat(2): the entry itself, a symbolic link not followed. Counts as a "stat".
 int Lstat(const std::string& path, struct stat& st);
 
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root

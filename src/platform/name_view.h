@@ -109,6 +109,16 @@ class DirView {
   std::string HostName(size_t i) const;
   /// Changes whenever entries move (a re-read or a binding by the layer).
   uint64_t generation() const { return generation_; }
+  /// The file system of the directory, as of the last Refresh.
+  dev_t dev() const { return dev_; }
+  /// True once anything but a tree walk has used the view: it is kept whole.
+  bool pinned() const { return pinned_; }
+  void Pin() { pinned_ = true; }
+  /// Keeps the binding of `dos` when the view is forgotten (its name was shown).
+  void Keep(const Name11& dos);
+  /// Drops every entry but the kept ones and makes the next Refresh read the
+  /// directory again. False when nothing is kept (the view may go altogether).
+  bool ShrinkToKept();
 
   /// Index of the entry with this DOS name (tombstones included), or -1.
   long Find(const Name11& dos) const;
@@ -125,16 +135,6 @@ class DirView {
   /// the view did not know).
   void Invalidate() { trusted_ = false; }
 
-  /// The file system of the directory, as of the last Refresh.
-  dev_t dev() const { return dev_; }
-  /// True once anything but a tree walk has used the view: it is kept whole.
-  bool pinned() const { return pinned_; }
-  void Pin() { pinned_ = true; }
-  /// Keeps the binding of `dos` when the view is forgotten (its name was shown).
-  void Keep(const Name11& dos);
-  /// Drops every entry but the kept ones and makes the next Refresh read the
-  /// directory again. False when nothing is kept (the view may go altogether).
-  bool ShrinkToKept();
 
  private:
   void Rebuild();

@@ -135,7 +135,6 @@ class DirView {
   /// the view did not know).
   void Invalidate() { trusted_ = false; }
 
-
  private:
   void Rebuild();
   void NoteOwnChange();

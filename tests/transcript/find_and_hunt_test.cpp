@@ -168,7 +168,7 @@ TEST(Transcript, HuntCommand) {
 }
 
 // Runs H for *.BAK on D: = {root}/d with a Y to every question.
-RunResult HuntAll(const TempTree& tree, const std::string& keys = "H*.BAK\rDYYYYYYX") {
+RunResult HuntAll(const TempTree& tree, const std::string& keys = "H*.BAK\rDYX") {
   return RunFileward(tree, {.keys = keys, .drives = kHuntDrives});
 }
 
@@ -187,10 +187,7 @@ TEST(Transcript, HuntNeverFollowsALinkToADirectory) {
   const RunResult r = HuntAll(tree);
   EXPECT_TRUE(SameOutput(kHuntStart + HuntAsk("*.BAK", "D") + Searching("D:") + Searching("D:\\A") +
                              Found("D:\\A\\X.BAK", 'Y') + Searching("D:\\B") +
-                             Msg("File not found.") + Line(1, "HERE.TXT", kDefault) + "Y" +
-                             Line(1, "HERE.TXT", kDefault) + "Y" + Line(1, "HERE.TXT", kDefault) +
-                             "Y" + Line(1, "HERE.TXT", kDefault) + "Y" +
-                             Line(1, "HERE.TXT", kDefault) + "Y" + Line(1, "HERE.TXT", kDefault),
+                             Msg("File not found.") + Line(1, "HERE.TXT", kDefault),
                          r.out));
   EXPECT_EQ(r.exit_code, 1);
 }

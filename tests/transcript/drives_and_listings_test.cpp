@@ -146,13 +146,16 @@ TEST(Transcript, LogCommand) {
   });
 }
 
-TEST(Transcript, LogFollowsALinkToADirectory) {
+// A link to a directory is entered as a directory; ".." then goes back up in
+// DOS terms, to the directory holding the link.
+TEST(Transcript, LogAndLogAtPointerFollowALinkToADirectory) {
   TempTree tree(kDrives);
   ASSERT_EQ(::symlink("work", (tree.root() + "/a/lnk").c_str()), 0);
   const RunResult r = RunFileward(
-      tree, {.args = {"A:\\"}, .keys = "LLNK\rL..\rX", .cwd = "c", .drives = kDriveSpec});
+      tree, {.args = {"A:\\"}, .keys = "LLNK\rL..\rZX", .cwd = "c", .drives = kDriveSpec});
   EXPECT_TRUE(SameOutput(Start("A:\\", 3) + Dir(1, "LNK", 'A') + Log("LNK") + Header("A:\\LNK", 4) +
-                             Dir(1, ".", 'A') + Log("..") + Header("A:\\", 3) + Dir(1, "LNK", 'A'),
+                             Dir(1, ".", 'A') + Log("..") + Header("A:\\", 3) + Dir(1, "LNK", 'A') +
+                             "Z\n\r\n\r" + kBanner + Header("A:\\LNK", 4) + Dir(1, ".", 'A'),
                          r.out));
 }
 

@@ -62,7 +62,9 @@ void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
     if (delete_mode) {
       // The volume label is no file of the directory.
       if (fs.attr & dos::kAttrLabel) continue;
-      dos::SetFileAttributes(sub, dos::kAttrArchive);
+      // The attributes of a link are those of what it points to, which lies
+      // outside the walk: a link is deleted as it is.
+      if (!(fs.walk & dos::kWalkLink)) dos::SetFileAttributes(sub, dos::kAttrArchive);
       dos::FileDelete(sub);
     }
     if (hunt_mode && MatchWildcard(fs.name, g_hunt_pattern)) {

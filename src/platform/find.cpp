@@ -188,7 +188,7 @@ bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_
     if (S_ISLNK(st.st_mode)) {
       struct stat target;
       is_dir = host::Stat(host, target) == 0 && S_ISDIR(target.st_mode);
-      if (is_dir) bits = kWalkLink;
+      bits = kWalkLink;
     }
   }
   if (is_dir && !(bits & kWalkLink)) {

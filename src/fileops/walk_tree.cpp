@@ -62,9 +62,10 @@ void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
     if (delete_mode) {
       // The volume label is no file of the directory.
       if (fs.attr & dos::kAttrLabel) continue;
-      // Deleted first and cleared only when that fails: clearing a symbolic
-      // link's attributes would change its target, which the walk never touches.
-      if (dos::FileDelete(sub) != 0) {
+      // Deleted first and cleared only when that fails, and never for a link:
+      // the attributes of a link are those of what it points to, which lies
+      // outside the walk.
+      if (dos::FileDelete(sub) != 0 && !(fs.walk & dos::kWalkLink)) {
         dos::SetFileAttributes(sub, dos::kAttrArchive);
         dos::FileDelete(sub);
       }
@@ -88,11 +89,15 @@ void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
 void WalkTree(const char* path, bool delete_mode, bool hunt_mode) {
   g_walk_ended = false;
   // The walk never goes in through a link, nor, deleting, into another mount.
-  const uint8_t bits = dos::WalkBitsOf(path);
+  // A drive's root is where the drive is (and a drive that is not ready must
+  // fail in the walk's own find first, after its Searching line).
+  const std::string top(path);
+  const bool drive_root = top.size() == 2 && top[1] == ':';
+  const uint8_t bits = drive_root ? 0 : dos::WalkBitsOf(top);
   if (bits & dos::kWalkLink) return;
   if (delete_mode && (bits & dos::kWalkOtherFs)) return;
   if (hunt_mode && (bits & dos::kWalkPseudoFs)) return;
-  Walk(path, delete_mode, hunt_mode);
+  Walk(top, delete_mode, hunt_mode);
   g_walk_ended = false;
 }
 

@@ -36,9 +36,28 @@ struct Search {
   size_t pos = 0;
   Name11 last{};
   bool has_last = false;
-  bool walk = false;  // a tree walk's search
-  dev_t dev = 0;      // the file system of the directory searched (tree walks)
+  bool walk = false;    // a tree walk's search
+  dev_t dev = 0;        // the file system of the directory searched (tree walks)
+  std::string dos_dir;  // the directory as the walk named it (tree walks)
 };
+
+// The directory a tree walk's search returned last, with its host path: the
+// walk's next find first is nearly always for it, and then needs no walk from
+// the drive's root down through every view on the way.
+// It holds only while the search that returned it still stands on that entry
+// and its view has not changed since.
+struct WalkHint {
+  std::string dos;
+  std::string host;
+  int slot = -1;
+  std::string parent_host;
+  Name11 name{};
+  uint64_t generation = 0;
+};
+WalkHint& Hint() {
+  static auto* hint = new WalkHint;
+  return *hint;
+}
 
 // Never destroyed: a FindState with static storage may end its search after
 // other statics are gone.
@@ -63,16 +82,24 @@ int AcquireSlot() {
 
 void ReleaseSlot(int slot) {
   auto& slots = Slots();
-  if (slot >= 0 && static_cast<size_t>(slot) < slots.size()) slots[slot] = Search{};
+  if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) return;
+  DirView* view = slots[slot].walk ? slots[slot].view : nullptr;
+  slots[slot] = Search{};
+  // The walk has left the directory; its view goes unless another search still
+  // reads it.
+  if (view == nullptr) return;
+  for (const Search& other : slots)
+    if (other.used && other.view == view) return;
+  ForgetView(view);
 }
 
 // File system types that are windows into the kernel, not files anyone keeps:
 // a tree walk over a drive mapped to "/" does not go into them.
 bool IsPseudoFsType(std::string_view type) {
   static constexpr std::string_view kTypes[] = {
-      "proc",     "sysfs",     "devtmpfs", "devpts",   "cgroup",    "cgroup2",   "securityfs",
-      "debugfs",  "tracefs",   "pstore",   "bpf",      "configfs",  "fusectl",   "mqueue",
-      "hugetlbfs", "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs", "autofs"};
+      "proc",      "sysfs",       "devtmpfs", "devpts",    "cgroup",     "cgroup2", "securityfs",
+      "debugfs",   "tracefs",     "pstore",   "bpf",       "configfs",   "fusectl", "mqueue",
+      "hugetlbfs", "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs",    "autofs"};
   for (std::string_view t : kTypes)
     if (t == type) return true;
   return false;
@@ -133,9 +160,21 @@ uint8_t FileSystemBits(const std::string& host, dev_t parent_dev) {
   return static_cast<uint8_t>(kWalkOtherFs | (IsPseudoFs(st.st_dev) ? kWalkPseudoFs : 0));
 }
 
+bool HintHolds(const std::string& dir) {
+  const WalkHint& hint = Hint();
+  if (dir.empty() || dir != hint.dos || hint.slot < 0 ||
+      static_cast<size_t>(hint.slot) >= Slots().size()) {
+    return false;
+  }
+  const Search& s = Slots()[static_cast<size_t>(hint.slot)];
+  return s.used && s.walk && s.has_last && s.last == hint.name && s.dir_host == hint.parent_host &&
+         s.view->generation() == hint.generation;
+}
+
 // A tree walk's look at a view entry: only what the walk needs. False when the
 // entry is to be passed over.
-bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_dir, uint8_t& bits) {
+bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_dir,
+               uint8_t& bits) {
   bits = 0;
   is_dir = (e.flags & kEntryDir) != 0;
   if (!(e.flags & (kEntryDir | kEntryNotDir))) {
@@ -149,10 +188,21 @@ bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_
     if (S_ISLNK(st.st_mode)) {
       struct stat target;
       is_dir = host::Stat(host, target) == 0 && S_ISDIR(target.st_mode);
-      if (is_dir) bits = kWalkLink;
+      bits = kWalkLink;
     }
   }
-  if (is_dir && !(bits & kWalkLink)) bits = FileSystemBits(host, s.dev);
+  if (is_dir && !(bits & kWalkLink)) {
+    bits = FileSystemBits(host, s.dev);
+    WalkHint& hint = Hint();
+    hint.dos = s.dos_dir;
+    if (hint.dos.empty() || hint.dos.back() != '\\') hint.dos += '\\';
+    hint.dos += From11(e.dos);
+    hint.host = host;
+    hint.slot = static_cast<int>(&s - Slots().data());
+    hint.parent_host = s.dir_host;
+    hint.name = e.dos;
+    hint.generation = s.view->generation();
+  }
   return true;
 }
 
@@ -260,6 +310,11 @@ bool Step(Search& s, FindState& fs) {
         if (s.at_root || !(s.mask & kAttrDirectory)) break;
         Name11 n = To11(dot ? "." : "..");
         if (!Match11(s.pattern, n)) break;
+        if (s.walk) {
+          // A tree walk passes over both; it needs no date of them.
+          Fill(fs, n, kAttrDirectory, nullptr);
+          return true;
+        }
         struct stat st;
         std::string host = dot ? s.dir_host : JoinHost(s.dir_host, "..");
         if (host::Stat(host, st) != 0) {
@@ -300,15 +355,21 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
     last = pattern;
   }
   Located loc;
-  int r = Locate(dir, loc);
-  if (r != 0) return r;
-  if (!loc.at_root) {
-    if (loc.index < 0 || !EntryIsDirectory(loc.parent->at(static_cast<size_t>(loc.index)), loc.host)) return 3;
+  if (fs.tree_walk && HintHolds(dir)) {
+    loc.host = Hint().host;
+  } else {
+    int r = Locate(dir, loc);
+    if (r != 0) return r;
+    if (!loc.at_root) {
+      if (loc.index < 0 ||
+          !EntryIsDirectory(loc.parent->at(static_cast<size_t>(loc.index)), loc.host))
+        return 3;
+    }
   }
   Name11 pat;
   if (last.empty() || !PatternTo11(last, pat)) return 2;
   int err = 0;
-  DirView* view = ViewOf(loc.host, err);
+  DirView* view = ViewOf(loc.host, err, !fs.tree_walk);
   if (!view) return 3;
   int slot = AcquireSlot();
   Search& s = Slots()[slot];
@@ -318,12 +379,12 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
   s.mask = attr_mask;
   s.phase = kLabel;
   s.at_root = loc.at_root;
-  s.label = loc.drive->label;
+  if (loc.drive) s.label = loc.drive->label;
   s.generation = view->generation();
   if (fs.tree_walk) {
     s.walk = true;
-    struct stat st;
-    if (host::Stat(loc.host, st) == 0) s.dev = st.st_dev;
+    s.dev = view->dev();
+    s.dos_dir = dir;
   }
   fs.search = slot;
   if (Step(Slots()[slot], fs)) return 0;
@@ -353,6 +414,11 @@ uint8_t WalkBitsOf(std::string_view dos_dir) {
   return FileSystemBits(loc.host, parent.st_dev);
 }
 
-void KeepFoundName(const FindState&) {}
+void KeepFoundName(const FindState& fs) {
+  auto& slots = Slots();
+  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return;
+  Search& s = slots[fs.search];
+  if (s.used && s.has_last && s.view) s.view->Keep(s.last);
+}
 
 }  // namespace dos

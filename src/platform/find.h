@@ -31,16 +31,16 @@ struct FindState {
 
   // Set before FindFirst by a tree walk. Its search fills only the name and the
   // directory and label bits of `attr` (no stat or attribute read per file), and
-  // `walk` for each directory entry; when the search ends, the view of the
+  // `walk` for each entry; when the search ends, the view of the
   // directory is forgotten unless something other than a tree walk uses it
   // (KeepFoundName keeps what the walk showed).
   bool tree_walk = false;
-  uint8_t walk = 0;        // kWalk* bits of the directory entry found
+  uint8_t walk = 0;        // kWalk* bits of the entry found
 };
 
-/// What a tree walk must know of a directory before it enters it.
+/// What a tree walk must know of an entry before it enters or changes it.
 enum WalkBits : uint8_t {
-  kWalkLink = 0x01,      // a symbolic link to a directory
+  kWalkLink = 0x01,      // a symbolic link (to a directory or to anything else)
   kWalkOtherFs = 0x02,   // on another mounted file system than the directory holding it
   kWalkPseudoFs = 0x04,  // on a kernel pseudo file system (proc, sysfs, devtmpfs, cgroup, ...)
 };

@@ -495,13 +495,61 @@ void PodArray<T>::insert_at(size_t i, const T& v) {
 
 template class PodArray<char>;
 template class PodArray<ViewEntry>;
+template class PodArray<Name11>;
 
-DirView* ViewOf(const std::string& host_dir, int& dos_err) {
-  static std::unordered_map<std::string, std::unique_ptr<DirView>> views;
-  auto& slot = views[host_dir];
+void DirView::Keep(const Name11& dos) {
+  const Name11* at = std::lower_bound(kept_.begin(), kept_.end(), dos, NameLess);
+  if (at != kept_.end() && SameName(*at, dos)) return;
+  kept_.insert_at(static_cast<size_t>(at - kept_.begin()), dos);
+}
+
+bool DirView::ShrinkToKept() {
+  PodArray<char> arena;
+  PodArray<ViewEntry> entries;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    ViewEntry e = entries_[i];
+    if (!std::binary_search(kept_.begin(), kept_.end(), e.dos, NameLess)) continue;
+    if (!(e.flags & (kEntryHostLower | kEntryHostUpper))) {
+      const char* h = arena_.data() + e.host_off;
+      e.host_off = static_cast<uint32_t>(arena.size());
+      arena.append(h, std::strlen(h) + 1);
+    }
+    entries.push_back(e);
+  }
+  arena.ShrinkToFit();
+  entries.ShrinkToFit();
+  arena_ = std::move(arena);
+  entries_ = std::move(entries);
+  kept_.ShrinkToFit();
+  trusted_ = false;
+  ++generation_;
+  return !entries_.empty();
+}
+
+namespace {
+
+// Never destroyed: a search with static storage may end after other statics.
+std::unordered_map<std::string, std::unique_ptr<DirView>>& Views() {
+  static auto* views = new std::unordered_map<std::string, std::unique_ptr<DirView>>;
+  return *views;
+}
+
+}  // namespace
+
+DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
+  auto& slot = Views()[host_dir];
   if (!slot) slot = std::make_unique<DirView>(host_dir);
+  if (pin) slot->Pin();
   dos_err = slot->Refresh();
-  return dos_err == 0 ? slot.get() : nullptr;
+  if (dos_err == 0) return slot.get();
+  if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);
+  return nullptr;
+}
+
+void ForgetView(DirView* view) {
+  if (view == nullptr || view->pinned() || view->ShrinkToKept()) return;
+  const std::string key = view->path();
+  Views().erase(key);
 }
 
 void SetNewNamesUpperCase(bool upper) { g_upper_case_names = upper; }

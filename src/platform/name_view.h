@@ -19,7 +19,11 @@
 // Memory: one 16-byte record per entry, plus the host name in one arena only
 // when it is not simply the DOS name in lower or upper case; a 100,000-entry
 // directory costs about 3 MB. Both grow by realloc, which large blocks do in
-// place, so reading a directory needs no second copy. Views live for the run.
+// place, so reading a directory needs no second copy. Views live for the run,
+// except those only a tree walk has read: a walk visits every directory of a
+// drive, so when it leaves one, that view is forgotten (ForgetView) and only the
+// names the walk showed stay bound, as a small view of those entries alone; the
+// next read carries them over as it carries over every binding.
 // Freshness: a view is re-read when the directory's identity or modification
 // time changed, or when it was read so soon after a change that a later change
 // could carry the same time stamp. The layer's own creates, renames and deletes
@@ -105,6 +109,16 @@ class DirView {
   std::string HostName(size_t i) const;
   /// Changes whenever entries move (a re-read or a binding by the layer).
   uint64_t generation() const { return generation_; }
+  /// The file system of the directory, as of the last Refresh.
+  dev_t dev() const { return dev_; }
+  /// True once anything but a tree walk has used the view: it is kept whole.
+  bool pinned() const { return pinned_; }
+  void Pin() { pinned_ = true; }
+  /// Keeps the binding of `dos` when the view is forgotten (its name was shown).
+  void Keep(const Name11& dos);
+  /// Drops every entry but the kept ones and makes the next Refresh read the
+  /// directory again. False when nothing is kept (the view may go altogether).
+  bool ShrinkToKept();
 
   /// Index of the entry with this DOS name (tombstones included), or -1.
   long Find(const Name11& dos) const;
@@ -141,11 +155,18 @@ class DirView {
   ino_t ino_ = 0;
   struct timespec mtime_ {};
   uint64_t generation_ = 0;
+  bool pinned_ = false;
+  PodArray<Name11> kept_;  // sorted
 };
 
 /// The view of the host directory `host_dir`, refreshed. nullptr with `dos_err`
-/// set when the directory cannot be listed.
-DirView* ViewOf(const std::string& host_dir, int& dos_err);
+/// set when the directory cannot be listed. `pin` false: a tree walk's read,
+/// which does not keep the view alive by itself.
+DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin = true);
+
+/// Forgets the view of a directory a tree walk has left, unless it is pinned:
+/// what remains is the kept names, or nothing. `view` must not be in use.
+void ForgetView(DirView* view);
 
 /// FILEWARD_CASE=upper: new host names keep the DOS name's upper case.
 void SetNewNamesUpperCase(bool upper);

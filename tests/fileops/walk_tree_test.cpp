@@ -53,6 +53,21 @@ TEST_F(DeleteWalk, NeverGoesInThroughALinkItIsGiven) {
   EXPECT_TRUE(Exists("work/sub/tolink"));
 }
 
+// A link to a read-only file outside: the file keeps its permission and its
+// content; the link, judged by what it points to, stays as a read-only file
+// DOS refused would.
+TEST_F(DeleteWalk, NeverChangesWhatALinkToAFilePointsTo) {
+  Touch("outside/ro.txt", "ro");
+  ASSERT_EQ(::chmod(Host("outside/ro.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::symlink(Host("outside/ro.txt").c_str(), Host("work/rolink").c_str()), 0);
+  fw::WalkTree("D:\\WORK", true, false);
+  struct stat st;
+  ASSERT_EQ(::stat(Host("outside/ro.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(Read("outside/ro.txt"), "ro");
+  EXPECT_EQ(HostEntries("work"), std::set<std::string>{"rolink"});
+}
+
 TEST_F(DeleteWalk, PassesOverWhatItCannotDelete) {
   // Every unlink fails: nothing is reported, every directory is still tried.
   ASSERT_TRUE(dos::ParseFaults("unlink:1+:EACCES"));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "fs_fixture.h"
 #include "platform/dos_name.h"
@@ -111,3 +113,59 @@ TEST_F(NameView, DotEntriesBelowTheRootOnlyAndTheLabelOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names a tree walk's search of D:\WALK returns; `keep` are kept as shown.
+std::vector<std::string> WalkList(const std::set<std::string>& keep) {
+  std::vector<std::string> names;
+  dos::FindState fs;
+  fs.tree_walk = true;
+  for (int r = dos::FindFirst("D:\\WALK\\*.*", 0x3F, fs); r == 0; r = dos::FindNext(fs)) {
+    names.push_back(fs.name);
+    if (keep.count(fs.name)) dos::KeepFoundName(fs);
+  }
+  return names;
+}
+
+std::vector<std::string> Names(const std::string& pattern) {
+  std::vector<std::string> names;
+  dos::FindState fs;
+  for (int r = dos::FindFirst(pattern, 0x3F, fs); r == 0; r = dos::FindNext(fs)) names.push_back(fs.name);
+  return names;
+}
+
+}  // namespace
+
+// A tree walk forgets a directory it has left: the names it showed stay bound,
+// the others are given afresh at the next read.
+TEST_F(NameView, ATreeWalkKeepsOnlyTheNamesItShowed) {
+  MakeDir("walk");
+  Touch("walk/long file name b.txt");
+  Touch("walk/long file name c.txt");
+  ASSERT_EQ(WalkList({"LONGFI~2.TXT"}),
+            (std::vector<std::string>{".", "..", "LONGFI~1.TXT", "LONGFI~2.TXT"}));
+  Touch("walk/long file name a.txt");
+  std::string host;
+  ASSERT_EQ(dos::DosToHostPath("D:\\WALK\\LONGFI~2.TXT", host), 0);
+  EXPECT_EQ(host, Host("walk/long file name c.txt"));  // shown: still bound
+  ASSERT_EQ(dos::DosToHostPath("D:\\WALK\\LONGFI~1.TXT", host), 0);
+  EXPECT_EQ(host, Host("walk/long file name a.txt"));  // never shown: given afresh
+  ASSERT_EQ(dos::DosToHostPath("D:\\WALK\\LONGFI~3.TXT", host), 0);
+  EXPECT_EQ(host, Host("walk/long file name b.txt"));
+}
+
+// A directory something else has read keeps its whole view through a walk.
+TEST_F(NameView, ATreeWalkLeavesTheViewsOthersUse) {
+  MakeDir("walk");
+  Touch("walk/long file name b.txt");
+  Touch("walk/long file name c.txt");
+  ASSERT_EQ(Names("D:\\WALK\\*.*").size(), 4u);
+  WalkList({});
+  Touch("walk/long file name a.txt");
+  std::string host;
+  ASSERT_EQ(dos::DosToHostPath("D:\\WALK\\LONGFI~1.TXT", host), 0);
+  EXPECT_EQ(host, Host("walk/long file name b.txt"));
+  ASSERT_EQ(dos::DosToHostPath("D:\\WALK\\LONGFI~3.TXT", host), 0);
+  EXPECT_EQ(host, Host("walk/long file name a.txt"));
+}

@@ -149,6 +149,16 @@ TEST(Transcript, HuntCommand) {
        kHuntStart + HuntAsk("ZZ.BAK", "D") + Searching("D:") + Searching("D:\\OLD") +
            Searching("D:\\OLD\\DEEP") + Searching("D:\\SUB") + Searching("D:\\ZZ") +
            Searching("D:\\ZZ.BAK") + Msg("File not found.") + back},
+      {"a read fault at the drive's root abandons the hunt with the error message",
+       kHuntTree,
+       {.keys = "H*.BAK\rDX", .drives = kHuntDrives, .faults = "readdir:6+:EIO"},
+       kHuntStart + HuntAsk("*.BAK", "D") + Searching("D:") +
+           Msg("Diskette I/O error. Check disk and try again.") + back},
+      {"a read fault deeper down abandons it there",
+       kHuntTree,
+       {.keys = "H*.BAK\rDX", .drives = kHuntDrives, .faults = "readdir:15+:EIO"},
+       kHuntStart + HuntAsk("*.BAK", "D") + Searching("D:") + Searching("D:\\OLD") +
+           Msg("Diskette I/O error. Check disk and try again.") + back},
       {"the hunt leaves the table and the current directory as they were",
        kHuntTree,
        {.keys = "H*.TXT\rCYX", .drives = kHuntDrives},
@@ -158,7 +168,7 @@ TEST(Transcript, HuntCommand) {
 }
 
 // Runs H for *.BAK on D: = {root}/d with a Y to every question.
-RunResult HuntAll(const TempTree& tree, const std::string& keys = "H*.BAK\rDYYYYYYX") {
+RunResult HuntAll(const TempTree& tree, const std::string& keys = "H*.BAK\rDYX") {
   return RunFileward(tree, {.keys = keys, .drives = kHuntDrives});
 }
 
@@ -177,10 +187,7 @@ TEST(Transcript, HuntNeverFollowsALinkToADirectory) {
   const RunResult r = HuntAll(tree);
   EXPECT_TRUE(SameOutput(kHuntStart + HuntAsk("*.BAK", "D") + Searching("D:") + Searching("D:\\A") +
                              Found("D:\\A\\X.BAK", 'Y') + Searching("D:\\B") +
-                             Msg("File not found.") + Line(1, "HERE.TXT", kDefault) + "Y" +
-                             Line(1, "HERE.TXT", kDefault) + "Y" + Line(1, "HERE.TXT", kDefault) +
-                             "Y" + Line(1, "HERE.TXT", kDefault) + "Y" +
-                             Line(1, "HERE.TXT", kDefault) + "Y" + Line(1, "HERE.TXT", kDefault),
+                             Msg("File not found.") + Line(1, "HERE.TXT", kDefault),
                          r.out));
   EXPECT_EQ(r.exit_code, 1);
 }

@@ -120,7 +120,17 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     dos::FileDelete(destination);
     break;
   }
-  CloseSlot(slots.copy_destination);
+  if (slots.copy_destination != 0) {
+    // File systems that report write failures late report them at the close:
+    // the copy on disk may be short, so it goes as a failed write does.
+    const int handle = slots.copy_destination;
+    slots.copy_destination = 0;
+    if (dos::FileClose(handle) != 0) {
+      g_stop_flag = true;
+      ShowMessage("Disk is full...");
+      dos::FileDelete(destination);
+    }
+  }
   CloseSlot(slots.copy_source);
 }
 

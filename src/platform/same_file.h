@@ -9,10 +9,18 @@
 
 namespace dos {
 
+/// How the second path's last component is taken.
+enum class SecondPath {
+  kFollowLink,  // as a create that follows links will reach it
+  kLinkItself,  // a link there is the entry itself (a create that replaces links)
+};
+
 /// True when `a` and `b` resolve to the same DOS path, or when both name
-/// existing host entries with the same device and inode (links followed). False
-/// when either cannot be resolved or looked at. Throws CriticalError when a
-/// drive is not ready or the host answers with a critical error.
-bool SameFile(std::string_view a, std::string_view b);
+/// existing host entries with the same device and inode (links followed, but
+/// for a link that ends `b` under SecondPath::kLinkItself). False when either
+/// cannot be resolved or looked at. Throws CriticalError when a drive is not
+/// ready or the host answers with a critical error.
+bool SameFile(std::string_view a, std::string_view b,
+              SecondPath second = SecondPath::kFollowLink);
 
 }  // namespace dos

@@ -154,7 +154,9 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
     refusal = "%s holds a name that is not allowed. Cannot unsqueeze file.";
   }
   const std::string output_path = output_dir + std::string(stored);
-  if (refusal == nullptr && dos::SameFile(input_path, output_path)) {
+  // The output replaces a link of its name rather than writing through it, so
+  // such a link is no way onto the input.
+  if (refusal == nullptr && dos::SameFile(input_path, output_path, dos::SecondPath::kLinkItself)) {
     refusal = "%s would be unsqueezed onto itself. File not changed.";
   }
   if (refusal != nullptr) {

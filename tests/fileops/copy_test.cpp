@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "harness/file_checks_copy.h"
+#include "harness/file_checks.h"
 #include "harness/screens.h"
 #include "harness/transcript_rows.h"
 
@@ -355,6 +355,14 @@ TEST(CopyCommand, FailingReadsAndWrites) {
            Msg("Disk is full...") + "\n\r" + E(1, 'M'),
        1,
        {{.path = "b/big.txt", .exists = false}, {.path = "b/report.txt", .exists = false}}},
+      {"a write failure reported only at the close: the copy is deleted as on a full disk",
+       Tree(),
+       {},
+       {.keys = "MCB:\rUNX", .cwd = "c/w", .drives = kDrives, .faults = "close:1+:EDQUOT"},
+       kMStart + Ask(false, "B:") + Select('U') + Verify('N') + Copying("BIG.TXT", "B:\\BIG.TXT") +
+           Msg("Disk is full...") + "\n\r" + E(1, 'M'),
+       1,
+       {{.path = "b/big.txt", .exists = false}, {.path = "b/report.txt", .exists = false}}},
       {"a read-only drive: write protect, nothing written",
        Tree(),
        {},
@@ -386,7 +394,7 @@ TEST(CopyCommand, CriticalErrorsLeaveNothingOpen) {
     std::string before_report;
   };
   for (const Case& c :
-       {Case{"open:1:EIO", ""}, Case{"read:2:EIO", copying}, Case{"close:2:EIO", copying}}) {
+       {Case{"open:1:EIO", ""}, Case{"read:2:EIO", copying}, Case{"close:1:EIO", copying}}) {
     SCOPED_TRACE(c.faults);
     TempTree t(tree);
     const std::string line = Line(3, "BIG.DAT", kDate + " [ARC] (2621440)");

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "harness/file_checks_copy.h"
+#include "harness/file_checks.h"
 #include "harness/screens.h"
 #include "harness/transcript_rows.h"
 

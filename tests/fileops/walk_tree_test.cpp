@@ -53,9 +53,8 @@ TEST_F(DeleteWalk, NeverGoesInThroughALinkItIsGiven) {
   EXPECT_TRUE(Exists("work/sub/tolink"));
 }
 
-// A link to a read-only file outside: the file keeps its permission and its
-// content; the link, judged by what it points to, stays as a read-only file
-// DOS refused would.
+// A link to a read-only file outside: the link is deleted as the link; the
+// file keeps its permission and its content.
 TEST_F(DeleteWalk, NeverChangesWhatALinkToAFilePointsTo) {
   Touch("outside/ro.txt", "ro");
   ASSERT_EQ(::chmod(Host("outside/ro.txt").c_str(), 0444), 0);
@@ -65,7 +64,7 @@ TEST_F(DeleteWalk, NeverChangesWhatALinkToAFilePointsTo) {
   ASSERT_EQ(::stat(Host("outside/ro.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
   EXPECT_EQ(Read("outside/ro.txt"), "ro");
-  EXPECT_EQ(HostEntries("work"), std::set<std::string>{"rolink"});
+  EXPECT_TRUE(HostEntries("work").empty());
 }
 
 TEST_F(DeleteWalk, PassesOverWhatItCannotDelete) {

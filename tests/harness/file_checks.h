@@ -1,13 +1,13 @@
 #pragma once
-// Checks of host entries after a run: whether an entry is a file or a
-// directory, its content, its user.DOSATTRIB value, its owner write permission
-// and its modification time. For rows whose commands change names, directories
-// and attributes rather than file contents.
+// What transcripts of commands that change the disk need beyond the plain rows:
+// fixtures with links and exec bits, checks of host entries (kind, mode,
+// attribute bits, time), and a run that looks at the descriptors the program
+// holds while it waits for a key.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,78 +17,82 @@
 
 namespace fw_test {
 
-/// What a host entry must be after the run. Fields left at their defaults are
+/// One host entry as lstat(2) sees it; nullopt when there is none.
+std::optional<struct stat> HostLstat(const TempTree& tree, const std::string& path);
+
+/// The user.DOSATTRIB value of the entry ("0x20"), or "" when it has none.
+std::string HostDosAttrib(const TempTree& tree, const std::string& path);
+
+/// Makes `path` a symbolic link to `target` (taken as written).
+void MakeSymlink(const TempTree& tree, const std::string& target, const std::string& path);
+
+/// Makes `path` a second hard link of `existing`.
+void MakeHardLink(const TempTree& tree, const std::string& existing, const std::string& path);
+
+/// Sets the host permission bits of an entry (an exec bit, say).
+void SetMode(const TempTree& tree, const std::string& path, unsigned mode);
+
+/// Sets the modification time of an entry (not following a link), "YYYY-MM-DD
+/// HH:MM:SS" UTC: a setup that adds links puts its directory's time back.
+void SetMtime(const TempTree& tree, const std::string& path, const std::string& mtime);
+
+/// What a check expects of one host entry. Fields left at their defaults are
 /// not looked at.
 struct EntryCheck {
-  enum Kind { kAbsent, kFile, kDirectory };
-  std::string path;  // relative to the tree root
-  Kind kind = kFile;
-  std::optional<std::string> content{};     // files: the bytes
-  std::optional<std::string> dos_attrib{};  // user.DOSATTRIB as text without the NUL; "" for none
+  enum Kind { kAny, kAbsent, kFile, kDirectory };
+  std::string path;                         // relative to the tree root
+  Kind kind = kAny;                         // kAbsent as exists = false
+  bool exists = true;                       // false: nothing of that name (not even a link)
+  std::optional<std::string> content{};     // file bytes (links followed)
+  std::optional<bool> is_dir{};             // a directory (not a link to one)
+  std::optional<bool> is_link{};            // a symbolic link
+  std::optional<unsigned> mode{};           // permission bits (07777)
+  std::optional<std::string> dos_attrib{};  // user.DOSATTRIB text ("" for none)
   std::optional<bool> owner_write{};        // the owner write permission bit
-  std::optional<std::string> mtime{};       // "YYYY-MM-DD HH:MM:SS" UTC
+  std::optional<std::string> mtime{};       // "YYYY-MM-DD HH:MM:SS" UTC, to the second
+  bool written_now = false;                 // mtime within the last ten minutes
 };
 
-/// user.DOSATTRIB of the host entry without its NUL, "" when it has none.
-inline std::string HostDosAttrib(const std::string& host_path) {
-  char buf[64] = {};
-  const ssize_t n = ::getxattr(host_path.c_str(), "user.DOSATTRIB", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  std::string s(buf, static_cast<size_t>(n));
-  if (!s.empty() && s.back() == '\0') s.pop_back();
-  return s;
-}
+/// Checks each entry; every failure names the entry.
+void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks);
 
-inline void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks) {
-  for (const EntryCheck& c : checks) {
-    SCOPED_TRACE(c.path);
-    const std::string host = tree.root() + "/" + c.path;
-    struct stat st;
-    const bool exists = ::lstat(host.c_str(), &st) == 0;
-    if (c.kind == EntryCheck::kAbsent) {
-      EXPECT_FALSE(exists);
-      continue;
-    }
-    ASSERT_TRUE(exists);
-    EXPECT_EQ(S_ISDIR(st.st_mode), c.kind == EntryCheck::kDirectory);
-    if (c.content) {
-      EXPECT_EQ(HostFile(tree, c.path).value_or("<unreadable>"), *c.content);
-    }
-    if (c.dos_attrib) {
-      EXPECT_EQ(HostDosAttrib(host), *c.dos_attrib);
-    }
-    if (c.owner_write) {
-      EXPECT_EQ((st.st_mode & S_IWUSR) != 0, *c.owner_write);
-    }
-    if (c.mtime) {
-      EXPECT_EQ(static_cast<int64_t>(st.st_mtime), UtcSeconds(*c.mtime));
-    }
-  }
-}
+/// A row whose tree may be finished by `setup` (links, modes) before the run.
+struct TreeRow {
+  const char* name;
+  Fixture fixture;
+  std::function<void(const TempTree&)> setup{};
+  RunSpec run{};
+  std::string expected{};
+  int exit_code = 1;
+  std::vector<EntryCheck> checks{};
+};
 
-/// A transcript row with checks of host entries.
+void RunTreeRows(const std::vector<TreeRow>& rows);
+
+/// A plain transcript row with checks of host entries.
 struct CheckedRow {
   Row row;
   std::vector<EntryCheck> entries{};
 };
 
-inline void RunCheckedRows(const std::vector<CheckedRow>& rows) {
-  for (const CheckedRow& r : rows) {
-    SCOPED_TRACE(r.row.name);
-    TempTree tree(r.row.fixture);
-    const RunResult result = RunFileward(tree, r.row.run);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_TRUE(SameOutput(r.row.expected, result.out)) << "stderr: " << result.err;
-    EXPECT_EQ(result.exit_code, r.row.exit_code);
-    for (const FileCheck& check : r.row.files) {
-      const auto got = HostFile(tree, check.path);
-      EXPECT_EQ(got.has_value(), check.content.has_value()) << check.path;
-      if (got && check.content) {
-        EXPECT_TRUE(*got == *check.content) << check.path;
-      }
-    }
-    CheckEntries(tree, r.entries);
-  }
-}
+/// Runs each row as RunRows does, then checks its entries.
+void RunCheckedRows(const std::vector<CheckedRow>& rows);
+
+/// The result of a run that stopped once on the way.
+struct ProbedRun {
+  RunResult result;
+  bool reached = false;                   // the output reached `wait_for`
+  std::vector<std::string> open_in_tree;  // targets of the program's descriptors inside the tree
+};
+
+/// Runs the binary with `run.keys` on stdin, keeps stdin open until the output
+/// ends with `wait_for` (the program then waits for a key), lists what the
+/// program's descriptors refer to inside the tree, then types `last_keys` and
+/// closes stdin.
+ProbedRun RunAndProbeDescriptors(const TempTree& tree, const RunSpec& run,
+                                 const std::string& wait_for, const std::string& last_keys = "X");
+
+/// True when mount(2) of a tmpfs is allowed here (root, in a private namespace).
+bool CanMountTmpfs();
 
 }  // namespace fw_test

@@ -1,4 +1,4 @@
-#include "harness/file_checks_copy.h"
+#include "harness/file_checks.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -61,8 +61,18 @@ void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks) {
   for (const EntryCheck& c : checks) {
     SCOPED_TRACE(c.path);
     const auto st = HostLstat(tree, c.path);
-    EXPECT_EQ(st.has_value(), c.exists);
-    if (!st || !c.exists) continue;
+    const bool expected = c.exists && c.kind != EntryCheck::kAbsent;
+    EXPECT_EQ(st.has_value(), expected);
+    if (!st || !expected) continue;
+    if (c.kind == EntryCheck::kFile) {
+      EXPECT_TRUE(S_ISREG(st->st_mode));
+    }
+    if (c.kind == EntryCheck::kDirectory) {
+      EXPECT_TRUE(S_ISDIR(st->st_mode));
+    }
+    if (c.owner_write) {
+      EXPECT_EQ((st->st_mode & S_IWUSR) != 0, *c.owner_write);
+    }
     if (c.content) {
       const auto got = HostFile(tree, c.path);
       EXPECT_TRUE(got.has_value());
@@ -102,6 +112,25 @@ void RunTreeRows(const std::vector<TreeRow>& rows) {
     EXPECT_TRUE(SameOutput(row.expected, r.out)) << "stderr: " << r.err;
     EXPECT_EQ(r.exit_code, row.exit_code);
     CheckEntries(tree, row.checks);
+  }
+}
+
+void RunCheckedRows(const std::vector<CheckedRow>& rows) {
+  for (const CheckedRow& r : rows) {
+    SCOPED_TRACE(r.row.name);
+    TempTree tree(r.row.fixture);
+    const RunResult result = RunFileward(tree, r.row.run);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(SameOutput(r.row.expected, result.out)) << "stderr: " << result.err;
+    EXPECT_EQ(result.exit_code, r.row.exit_code);
+    for (const FileCheck& check : r.row.files) {
+      const auto got = HostFile(tree, check.path);
+      EXPECT_EQ(got.has_value(), check.content.has_value()) << check.path;
+      if (got && check.content) {
+        EXPECT_TRUE(*got == *check.content) << check.path;
+      }
+    }
+    CheckEntries(tree, r.entries);
   }
 }
 

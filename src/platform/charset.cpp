@@ -82,9 +82,13 @@ const GlyphTable& Glyphs() {
   return table;
 }
 
-bool PassesAsControl(unsigned char b) {
-  return b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D;
+bool PassesAsControl(unsigned char b, bool file_text) {
+  if (b == 0x0A || b == 0x0D) return true;
+  return !file_text && (b == 0x07 || b == 0x08 || b == 0x09);
 }
+
+// Bytes that go out as they are in every mode: printable ASCII, LF and CR.
+bool PlainByte(unsigned char b) { return (b >= 0x20 && b < 0x7F) || b == 0x0A || b == 0x0D; }
 
 // Length of the UTF-8 sequence a lead byte starts, 0 for a byte that cannot
 // lead a sequence we pass. C0 and C1 would be overlong; F5 and up lie beyond
@@ -124,7 +128,7 @@ std::string_view Cp437Glyph(unsigned char b) {
 }
 
 void RenderBytes(std::string_view bytes, Charset cs, std::string& pending, bool final,
-                 std::string& out) {
+                 std::string& out, bool file_text) {
   // The unfinished sequence of the previous call goes first; joining the two
   // keeps the scan below simple and costs nothing when `pending` is empty.
   std::string joined;
@@ -137,9 +141,17 @@ void RenderBytes(std::string_view bytes, Charset cs, std::string& pending, bool 
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
+    // Runs of plain text, the bulk of any file, are copied in one piece.
+    size_t plain = i;
+    while (plain < n && PlainByte(static_cast<unsigned char>(bytes[plain]))) ++plain;
+    if (plain > i) {
+      out.append(bytes.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
-      if ((b < 0x20 && !PassesAsControl(b)) || b == 0x7F) {
+      if ((b < 0x20 && !PassesAsControl(b, file_text)) || b == 0x7F) {
         AppendGlyph(b, out);
       } else {
         out.push_back(static_cast<char>(b));

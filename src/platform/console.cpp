@@ -44,6 +44,7 @@ struct ConsoleState {
   Charset charset = Charset::kAuto;
 
   std::string out;       // bytes as the program wrote them
+  bool out_is_text = false;  // `out` holds file text (stricter rendering)
   std::string pending;   // an unfinished UTF-8 sequence, rendered with the next bytes
   std::string rendered;  // scratch for the terminal form
 
@@ -94,17 +95,40 @@ void WriteAll(const std::string& data) {
   }
 }
 
+// Renders what `out` holds onto `rendered`, by the rules of its kind.
+void RenderOut(bool final) {
+  ConsoleState& s = State();
+  RenderBytes(s.out, s.charset, s.pending, final, s.rendered, s.out_is_text);
+  s.out.clear();
+}
+
 void WriteOut(bool final) {
   ConsoleState& s = State();
-  s.rendered.clear();
-  RenderBytes(s.out, s.charset, s.pending, final, s.rendered);
-  s.out.clear();
+  RenderOut(final);
   WriteAll(s.rendered);
+  s.rendered.clear();
+}
+
+// Program text and file text are rendered by different rules, so `out` holds
+// one kind at a time; a change of kind renders what came before. An unfinished
+// UTF-8 sequence carries over: it holds no control byte, so the rules agree on it.
+void Begin(bool text) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  if (s.out_is_text == text) return;
+  if (!s.out.empty()) {
+    RenderOut(false);
+    if (s.rendered.size() >= kOutputChunk) {
+      WriteAll(s.rendered);
+      s.rendered.clear();
+    }
+  }
+  s.out_is_text = text;
 }
 
 void Put(uint8_t ch) {
   ConsoleState& s = State();
-  if (!s.started) Start();
+  Begin(false);
   s.out.push_back(static_cast<char>(ch));
   if (s.out.size() >= kOutputChunk) WriteOut(false);
 }
@@ -238,6 +262,13 @@ void DirectConsoleWrite(std::string_view bytes) {
   for (char c : bytes) Put(static_cast<uint8_t>(c));
 }
 
+void DirectConsoleWriteText(std::string_view bytes) {
+  ConsoleState& s = State();
+  Begin(true);
+  s.out.append(bytes);
+  if (s.out.size() >= kOutputChunk) WriteOut(false);
+}
+
 uint8_t DirectConsoleInput() {
   ConsoleFlush();
   if (!FillKeys(true)) Terminate(1);
@@ -293,7 +324,7 @@ int ConsoleReadLine(char* buf, int max) {
 
 void ConsoleFlush() {
   ConsoleState& s = State();
-  if (s.out.empty() && s.pending.empty()) return;
+  if (s.out.empty() && s.pending.empty() && s.rendered.empty()) return;
   WriteOut(true);
 }
 

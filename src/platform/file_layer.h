@@ -30,7 +30,8 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
-/// 3Eh: 0, or -1 for a handle that is not open. Handles 0 to 4: 0, nothing done.
+/// 3Eh: 0, or -1 for a handle that is not open or a printer whose command
+/// failed (the handle is closed either way). Handles 0 to 4: 0, nothing done.
 int FileClose(int handle);
 
 /// 42h: the new position, or -1.

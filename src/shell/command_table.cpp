@@ -7,6 +7,9 @@
 #include "table/screen_lines.h"
 #include "table/sort_order.h"
 #include "table/tags.h"
+#include "view/expand_line.h"
+#include "view/print_command.h"
+#include "view/viewer.h"
 
 namespace fw {
 namespace {
@@ -28,8 +31,8 @@ constexpr Command kCommands[] = {
     {'U', TagCommand, RunsWhen::kTableNotEmpty},
     {'+', TagCommand, RunsWhen::kTableNotEmpty},
     {'-', TagCommand, RunsWhen::kTableNotEmpty},
-    {'V', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
-    {'W', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
+    {'V', ViewCommand, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
+    {'W', ViewCommand, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
     {'Z', nullptr, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
     {'/', SortCommand, RunsWhen::kTableNotEmpty},
     {'\\', nullptr, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
@@ -38,7 +41,7 @@ constexpr Command kCommands[] = {
     // Single-file commands: not on a directory in SINGLE-FILE mode.
     {'C', nullptr, RunsWhen::kSingleFileCmd},         // copy
     {'E', nullptr, RunsWhen::kSingleFileCmd},         // execute the file at the pointer
-    {'P', nullptr, RunsWhen::kSingleFileCmd},         // print; the printer slot is cleared after it
+    {'P', PrintCommand, RunsWhen::kSingleFileCmd},    // print; the printer slot is cleared after it
     {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
     {'R', nullptr, RunsWhen::kSingleFileCmd},         // rename
     {'Y', nullptr, RunsWhen::kSingleFileCmd},         // set attributes
@@ -76,6 +79,7 @@ const Command* FindCommand(int key) {
 void DispatchKey(int key) {
   const Command* c = FindCommand(key);
   if (c == nullptr || c->handler == nullptr || !MayRun(c->when)) return;
+  if (key == 'V' || key == 'W') g_wordstar_flag = key == 'W';
   c->handler(key);
   // The printer slot is non-zero only while P runs; the loop, not the print
   // command, empties it afterwards.

@@ -138,14 +138,20 @@ void Put(uint8_t ch) {
 int ReadByte(int timeout_ms) {
   ConsoleState& s = State();
   if (s.eof) return -1;
+  // Without a time limit the read itself waits: the poll is only needed for a
+  // limit, or for an input that does not block (EAGAIN). One system call per
+  // key instead of two counts when a script pipes in thousands of keys.
+  bool poll_first = timeout_ms >= 0;
   for (;;) {
-    pollfd pfd = {STDIN_FILENO, POLLIN, 0};
-    int r = poll(&pfd, 1, timeout_ms);
-    if (r == -1 && errno == EINTR) continue;
-    if (r == 0) return 0;
-    if (r == -1 && errno != EINTR) {
-      s.eof = true;  // stdin closed or unusable
-      return -1;
+    if (poll_first) {
+      pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+      int r = poll(&pfd, 1, timeout_ms);
+      if (r == -1 && errno == EINTR) continue;
+      if (r == 0) return 0;
+      if (r == -1 && errno != EINTR) {
+        s.eof = true;  // stdin closed or unusable
+        return -1;
+      }
     }
     char c;
     ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -157,6 +163,7 @@ int ReadByte(int timeout_ms) {
     if (n == -1 && errno == EINTR) continue;
     if (n == -1 && errno == EAGAIN) {
       if (timeout_ms == 0) return 0;
+      poll_first = true;
       continue;
     }
     s.eof = true;  // 0 bytes, or an error such as EIO after a hang-up
@@ -262,9 +269,16 @@ void DirectConsoleWrite(std::string_view bytes) {
   for (char c : bytes) Put(static_cast<uint8_t>(c));
 }
 
-void DirectConsoleWriteText(std::string_view bytes) {
+void DirectConsoleWriteText(std::string_view bytes, bool cr_after_lf) {
   ConsoleState& s = State();
   Begin(true);
+  for (;;) {
+    const size_t lf = cr_after_lf ? bytes.find('\n') : std::string_view::npos;
+    if (lf == std::string_view::npos) break;
+    s.out.append(bytes.substr(0, lf + 1));
+    s.out.push_back('\r');
+    bytes.remove_prefix(lf + 1);
+  }
   s.out.append(bytes);
   if (s.out.size() >= kOutputChunk) WriteOut(false);
 }

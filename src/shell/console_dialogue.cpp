@@ -20,16 +20,7 @@ void ConsoleOut(const char* text) {
   }
 }
 
-void TextOut(std::string_view text) {
-  for (;;) {
-    const size_t lf = text.find('\n');
-    if (lf == std::string_view::npos) break;
-    dos::DirectConsoleWriteText(text.substr(0, lf + 1));
-    dos::DirectConsoleWriteText("\r");
-    text.remove_prefix(lf + 1);
-  }
-  if (!text.empty()) dos::DirectConsoleWriteText(text);
-}
+void TextOut(std::string_view text) { dos::DirectConsoleWriteText(text, true); }
 
 void CharOut(char ch) { dos::DirectConsoleOutput(static_cast<uint8_t>(ch)); }
 

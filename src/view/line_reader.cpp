@@ -1,10 +1,40 @@
 #include "view/line_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/file_layer.h"
 
 namespace fw {
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+// Top bit set in each byte of `x` that is zero: exact for the lowest such byte
+// (the one the scan wants, the bytes are in memory order on a little-endian
+// host), maybe also set above it. Big-endian hosts take the byte-wise way.
+uint64_t ZeroBytes(uint64_t x) { return (x - kOnes) & ~x & kHigh; }
+
+bool StopsLine(char c) { return c == '\n' || c == '\r' || c == 0x1A; }
+
+// The length of the text before the first line feed, carriage return or Ctrl-Z
+// among the first `n` bytes; eight bytes are tested at a time.
+size_t PlainLength(const char* text, size_t n) {
+  size_t i = 0;
+  for (; std::endian::native == std::endian::little && i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text + i, sizeof x);
+    const uint64_t stops = ZeroBytes(x ^ ('\n' * kOnes)) | ZeroBytes(x ^ ('\r' * kOnes)) |
+                           ZeroBytes(x ^ (0x1A * kOnes));
+    if (stops != 0) return i + static_cast<size_t>(std::countr_zero(stops) / 8);
+  }
+  while (i < n && !StopsLine(text[i])) ++i;
+  return i;
+}
+
+}  // namespace
 
 bool LineReader::Fill() {
   // A failed read ends this line as the end of the file does; the next line
@@ -24,9 +54,7 @@ int LineReader::ReadLine(char* buf, int limit) {
     const char* from = block_.data() + pos_;
     size_t span = len_ - pos_;
     if (span > room - stored) span = room - stored;
-    size_t plain = 0;
-    while (plain < span && from[plain] != '\n' && from[plain] != '\r' && from[plain] != 0x1A)
-      ++plain;
+    const size_t plain = PlainLength(from, span);
     std::memcpy(buf + stored, from, plain);
     stored += plain;
     pos_ += plain;

@@ -51,6 +51,10 @@ TEST(Transcript, PrintBytes) {
                "cd\n\x1a"
                "never\n",
                'N', "abcd\r\n\f"),
+      PrintRow("a CR LF split across the reader's 32 KiB blocks",
+               std::string(32767, 'x') + "\r\ny\n", 'N', std::string(32767, 'x') + "\r\ny\r\n\f"),
+      PrintRow("a Ctrl-Z first in the reader's second block ends only the piece",
+               std::string(32768, 'x') + "\x1az\n", 'N', std::string(32768, 'x') + "z\r\n\f"),
       PrintRow("a NUL byte is printed, not taken as the end of the line", std::string("a\0b\n", 4),
                'N', std::string("a\0b\r\n\f", 6)),
   });

@@ -98,7 +98,7 @@ bool PlainWord(const char* p) {
   uint64_t x;
   std::memcpy(&x, p, sizeof x);
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const uint64_t below_space = x - 0x20 * kOnes;          // borrows where a byte < 20h
+  const uint64_t below_space = x - 0x20 * kOnes;         // borrows where a byte < 20h
   const uint64_t is_del = (x ^ (0x7F * kOnes)) - kOnes;  // borrows where a byte == 7Fh
   return ((x | below_space | is_del) & kHigh) == 0;
 }

@@ -43,10 +43,10 @@ struct ConsoleState {
   int is_terminal = -1;  // -1: not asked yet
   Charset charset = Charset::kAuto;
 
-  std::string out;       // bytes as the program wrote them
+  std::string out;           // bytes as the program wrote them
   bool out_is_text = false;  // `out` holds file text (stricter rendering)
-  std::string pending;   // an unfinished UTF-8 sequence, rendered with the next bytes
-  std::string rendered;  // scratch for the terminal form
+  std::string pending;       // an unfinished UTF-8 sequence, rendered with the next bytes
+  std::string rendered;      // scratch for the terminal form
 
   std::string in;            // bytes read but not yet decoded
   std::deque<uint8_t> keys;  // decoded keys; the scan code of a pair waits here

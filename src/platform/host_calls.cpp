@@ -182,8 +182,8 @@ int SpawnPipeWriter(const std::string& command, int& pid) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t child = -1;
-  const int err = ::posix_spawn(&child, "/bin/sh", &actions, nullptr,
-                                const_cast<char* const*>(argv), environ);
+  const int err =
+      ::posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ends[0]);
   if (err != 0) {

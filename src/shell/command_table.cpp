@@ -33,7 +33,7 @@ constexpr Command kCommands[] = {
     {'-', TagCommand, RunsWhen::kTableNotEmpty},
     {'V', ViewCommand, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
     {'W', ViewCommand, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
-    {'Z', nullptr, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
+    {'Z', nullptr, RunsWhen::kTableNotEmpty},      // log to the directory at the pointer
     {'/', SortCommand, RunsWhen::kTableNotEmpty},
     {'\\', nullptr, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
     {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},

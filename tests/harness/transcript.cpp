@@ -230,9 +230,8 @@ RunResult RunFileward(const TempTree& tree, const RunSpec& run) {
   ::close(out[1]);
   ::close(err[1]);
   RunResult result;
-  result.timed_out =
-      !Pump(in[1], run.keys, run.keys_when, out[0], err[0], result.out, result.err,
-           run.timeout_seconds);
+  result.timed_out = !Pump(in[1], run.keys, run.keys_when, out[0], err[0], result.out, result.err,
+                           run.timeout_seconds);
   result.exit_code = WaitFor(pid, result.timed_out);
   return result;
 }

@@ -177,9 +177,19 @@ TEST(Charset, FileTextPassesOnlyLineEnds) {
 // place of a long text, must still be drawn, as a one-byte render draws it.
 TEST(Charset, RunsOfPlainTextMatchByteByByte) {
   std::mt19937 rng(20261220);
-  const char specials[] = {'\0', '\a', '\t', '\n', '\r', 0x1B, 0x1F, 0x7F,
-                           static_cast<char>(0x80), static_cast<char>(0x9B),
-                           static_cast<char>(0xFF), ' ', '~'};
+  const char specials[] = {'\0',
+                           '\a',
+                           '\t',
+                           '\n',
+                           '\r',
+                           0x1B,
+                           0x1F,
+                           0x7F,
+                           static_cast<char>(0x80),
+                           static_cast<char>(0x9B),
+                           static_cast<char>(0xFF),
+                           ' ',
+                           '~'};
   for (int round = 0; round < 2000; ++round) {
     std::string text(1 + rng() % 70, 'a');
     for (char& c : text) c = static_cast<char>(0x20 + rng() % 0x5F);

@@ -43,10 +43,9 @@ struct ConsoleState {
   int is_terminal = -1;  // -1: not asked yet
   Charset charset = Charset::kAuto;
 
-  std::string out;           // bytes as the program wrote them
-  bool out_is_text = false;  // `out` holds file text (stricter rendering)
-  std::string pending;       // an unfinished UTF-8 sequence, rendered with the next bytes
-  std::string rendered;      // scratch for the terminal form
+  std::string out;       // bytes as the program wrote them
+  std::string pending;   // an unfinished UTF-8 sequence, rendered with the next bytes
+  std::string rendered;  // scratch for the terminal form
 
   std::string in;            // bytes read but not yet decoded
   std::deque<uint8_t> keys;  // decoded keys; the scan code of a pair waits here
@@ -95,10 +94,10 @@ void WriteAll(const std::string& data) {
   }
 }
 
-// Renders what `out` holds onto `rendered`, by the rules of its kind.
+// Renders what `out` holds onto `rendered`.
 void RenderOut(bool final) {
   ConsoleState& s = State();
-  RenderBytes(s.out, s.charset, s.pending, final, s.rendered, s.out_is_text);
+  RenderBytes(s.out, s.charset, s.pending, final, s.rendered);
   s.out.clear();
 }
 
@@ -109,26 +108,9 @@ void WriteOut(bool final) {
   s.rendered.clear();
 }
 
-// Program text and file text are rendered by different rules, so `out` holds
-// one kind at a time; a change of kind renders what came before. An unfinished
-// UTF-8 sequence carries over: it holds no control byte, so the rules agree on it.
-void Begin(bool text) {
-  ConsoleState& s = State();
-  if (!s.started) Start();
-  if (s.out_is_text == text) return;
-  if (!s.out.empty()) {
-    RenderOut(false);
-    if (s.rendered.size() >= kOutputChunk) {
-      WriteAll(s.rendered);
-      s.rendered.clear();
-    }
-  }
-  s.out_is_text = text;
-}
-
 void Put(uint8_t ch) {
   ConsoleState& s = State();
-  Begin(false);
+  if (!s.started) Start();
   s.out.push_back(static_cast<char>(ch));
   if (s.out.size() >= kOutputChunk) WriteOut(false);
 }
@@ -269,18 +251,23 @@ void DirectConsoleWrite(std::string_view bytes) {
   for (char c : bytes) Put(static_cast<uint8_t>(c));
 }
 
+// File text is rendered at once by its stricter rules, after the program text
+// written before it. An unfinished UTF-8 sequence carries over between the two:
+// it holds no control byte, so the rules agree on it. A carriage return goes in
+// after a line feed, where no sequence can be unfinished.
 void DirectConsoleWriteText(std::string_view bytes, bool cr_after_lf) {
   ConsoleState& s = State();
-  Begin(true);
+  if (!s.started) Start();
+  if (!s.out.empty()) RenderOut(false);
   for (;;) {
     const size_t lf = cr_after_lf ? bytes.find('\n') : std::string_view::npos;
     if (lf == std::string_view::npos) break;
-    s.out.append(bytes.substr(0, lf + 1));
-    s.out.push_back('\r');
+    RenderBytes(bytes.substr(0, lf + 1), s.charset, s.pending, false, s.rendered, true);
+    s.rendered.push_back('\r');
     bytes.remove_prefix(lf + 1);
   }
-  s.out.append(bytes);
-  if (s.out.size() >= kOutputChunk) WriteOut(false);
+  RenderBytes(bytes, s.charset, s.pending, false, s.rendered, true);
+  if (s.rendered.size() >= kOutputChunk) WriteOut(false);
 }
 
 uint8_t DirectConsoleInput() {

@@ -4,7 +4,8 @@ namespace fw {
 
 bool g_wordstar_flag = false;
 
-void ExpandLine(std::string_view line, bool wordstar, std::string& out) {
+std::string_view ExpandLine(std::string_view line, bool wordstar, std::string& out) {
+  if (!wordstar && line.find('\t') == std::string_view::npos) return line;
   out.clear();
   size_t start = 0;
   for (;;) {
@@ -17,7 +18,7 @@ void ExpandLine(std::string_view line, bool wordstar, std::string& out) {
     } else {
       out.append(piece);
     }
-    if (tab == std::string_view::npos) return;
+    if (tab == std::string_view::npos) return out;
     const size_t i = out.size();
     const size_t s = (i + 8) & ~static_cast<size_t>(7);
     out.append(s - i + 1, ' ');

@@ -50,11 +50,12 @@ bool PrintFile(int index) {
   while (!g_stop_flag) {
     const int n = reader.ReadLine(line, kPrintLimit);
     if (n == 0) break;
-    ExpandLine(std::string_view(line, static_cast<size_t>(n)), g_wordstar_flag, expanded);
+    const std::string_view text =
+        ExpandLine(std::string_view(line, static_cast<size_t>(n)), g_wordstar_flag, expanded);
     // The whole line goes out in one write; the bytes are those of a write per
     // character.
     out.clear();
-    for (const char c : expanded) {
+    for (const char c : text) {
       if (c == '\n') out.push_back('\r');
       out.push_back(c);
     }

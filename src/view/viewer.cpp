@@ -29,8 +29,8 @@ void ShowLine(ViewState& v) {
   if (!v.more_lines) return;
   const int n = v.reader.ReadLine(v.line, kViewLimit);
   v.more_lines = n > 0;
-  ExpandLine(std::string_view(v.line, static_cast<size_t>(n)), g_wordstar_flag, v.expanded);
-  TextOut(v.expanded);
+  TextOut(
+      ExpandLine(std::string_view(v.line, static_cast<size_t>(n)), g_wordstar_flag, v.expanded));
   if (n == 0) ShowMessage("End of file.");
 }
 

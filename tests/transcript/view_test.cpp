@@ -143,6 +143,13 @@ TEST(Transcript, ViewerListsADirectoryEntry) {
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "SUB", kDot) + "V" + kListHead +
            "C:\\SUB\n\r" + kReadingDirectory + "\n\r" + Column(".") + Column("..") +
            Column("INNER") + "\n\r\n\r" + Line(1, "SUB", kDot)},
+      {"a critical error while the listing reads gives the table back whole",
+       {{.path = "sub/"}, {.path = "sub/a"}, {.path = "sub/b"}, {.path = "zz.txt"}},
+       {.keys = "V X", .faults = "stat:3+:EIO"},
+       StartOf("C:\\", 1000000, 250000, 2) + Line(1, "SUB", kDot) + "V" + kListHead +
+           "C:\\SUB\n\r\n\rPlease wait. . . reading in directory. . ." +
+           Msg("Diskette I/O error. Check disk and try again.") + Line(1, "SUB", kDot) + " " +
+           Line(2, "ZZ.TXT", FileRest(0))},
   });
 }
 

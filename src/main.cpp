@@ -1,35 +1,32 @@
-// fileward: the one-key file manager. main only sorts out the few host-style
-// options, brings up the DOS services layer and hands over to start-up.
-//
-//   fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]
-//   fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR] FILE...
-//   fileward --help | --version
+// fileward: the one-key file manager. main reads the command line, brings up
+// the DOS services layer and hands over to start-up or to the squeeze mode.
 //
 // Exit codes: 1 after X (and at the end of piped input); 3 when the settings are
 // unusable (a bad --drive or FILEWARD_DRIVES mapping, a drive root that does not
 // exist, an unknown option). 0 for --help and --version. The squeeze modes: 0
-// when every file was done, 1 otherwise, 2 for a usage error.
+// when every file was done, 1 otherwise, 2 for a usage error, 3 for unusable
+// settings.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "shell/program_arguments.h"
 #include "shell/startup.h"
 #include "squeeze/command_line.h"
 
 namespace {
 
-constexpr int kExitBadSettings = 3;
-
-int ShowUsage(std::vector<std::string>&) {
+int ShowUsage() {
   std::fputs(
       "usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n"
       "       fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR]\n"
       "                FILE...\n"
       "       fileward --help | --version\n"
+      "\n"
+      "Options may stand anywhere among the words; -- ends them.\n"
       "\n"
       "Starts in START-PATH (a drive, a directory or both: B:, \\WORK, b:\\work) and\n"
       "lists the entries matching FILE-MASK (default *.*), one at a time.\n"
@@ -60,51 +57,33 @@ int ShowUsage(std::vector<std::string>&) {
   return 0;
 }
 
-int ShowVersion(std::vector<std::string>&) {
+int ShowVersion() {
   std::fputs("FILEWARD 2.00 (fileward 2.0.0)\n", stdout);
   return 0;
 }
 
-// Options that do one job and end, looked at before anything else. Further
-// one-shot modes get a row here.
-struct OneShotMode {
-  const char* option;
-  int (*run)(std::vector<std::string>& args);
-};
-constexpr OneShotMode kOneShotModes[] = {
-    {"--help", ShowUsage},
-    {"--version", ShowVersion},
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-
-  for (const OneShotMode& mode : kOneShotModes)
-    for (const std::string& arg : args)
-      if (arg == mode.option) return mode.run(args);
-
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  fw::ProgramArguments program;
   std::string error;
-  if (!dos::PlatformInit(args, error)) {
-    std::fprintf(stderr, "fileward: %s\n", error.c_str());
-    return kExitBadSettings;
+  if (const int status = fw::ParseProgramArguments(args, program, error); status != 0) {
+    dos::ConsoleErrorLine(error);
+    return status;
+  }
+  if (program.mode == fw::ProgramMode::kHelp) return ShowUsage();
+  if (program.mode == fw::ProgramMode::kVersion) return ShowVersion();
+
+  if (!dos::PlatformInit(program.drives, error)) {
+    dos::ConsoleErrorLine(error);
+    return fw::kExitBadSettings;
   }
   // The squeeze modes handle their files and end; no key is read.
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (fw::IsSqueezeModeOption(args[i])) {
-      const std::string option = args[i];
-      args.erase(args.begin() + static_cast<long>(i));
-      dos::Terminate(fw::RunSqueezeMode(option, args));
-    }
+  if (program.mode == fw::ProgramMode::kSqueeze || program.mode == fw::ProgramMode::kUnsqueeze) {
+    const char key = program.mode == fw::ProgramMode::kSqueeze ? 'S' : 'U';
+    dos::Terminate(fw::RunSqueezeMode(key, program.output_dir, program.words));
   }
-  for (const std::string& arg : args) {
-    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      std::fprintf(stderr, "fileward: unknown option %s (see fileward --help)\n", arg.c_str());
-      return kExitBadSettings;
-    }
-  }
-
   dos::ConsoleInit();
-  fw::StartUp(args);
+  fw::StartUp(program.words);
 }

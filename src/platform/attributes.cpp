@@ -11,7 +11,16 @@
 namespace dos {
 namespace {
 
+// The bits kept in user.DOSATTRIB. Read-only of a file is its owner write
+// permission; read-only of a directory is kept here only, since taking the write
+// permission from a host directory would stop files being made in it, which the
+// DOS bit never did.
 constexpr uint8_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+constexpr uint8_t kStoredDirBits = kStoredBits | kAttrReadOnly;
+// The bits DOS lets a program set; it refuses a value with any other bit.
+constexpr uint8_t kChangeableBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
+uint8_t StoredMask(bool is_dir) { return is_dir ? kStoredDirBits : kStoredBits; }
 
 // Values set on file systems that cannot keep them, by host path.
 std::unordered_map<std::string, uint8_t>& MemoryStore() {
@@ -38,7 +47,7 @@ bool ParseDosAttrib(const char* value, size_t size, uint8_t& bits) {
     v = v * 16 + static_cast<unsigned>(d);
   }
   if (i == 2) return false;
-  bits = static_cast<uint8_t>(v & kStoredBits);
+  bits = static_cast<uint8_t>(v & kStoredDirBits);
   return true;
 }
 
@@ -46,12 +55,12 @@ uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_
   auto& mem = MemoryStore();
   if (!mem.empty()) {
     auto it = mem.find(host_path);
-    if (it != mem.end()) return it->second;
+    if (it != mem.end()) return it->second & StoredMask(is_dir);
   }
   char buf[64];
   long n = host::GetDosAttrib(host_path, buf, sizeof buf);
   uint8_t bits = 0;
-  if (n >= 0 && ParseDosAttrib(buf, static_cast<size_t>(n), bits)) return bits;
+  if (n >= 0 && ParseDosAttrib(buf, static_cast<size_t>(n), bits)) return bits & StoredMask(is_dir);
   if (n < 0 && errno != ENODATA && errno != ENOTSUP && errno != ERANGE && errno != EPERM &&
       errno != ENOENT) {
     host::DosError(HostOpKind::kRead);  // the critical ones throw
@@ -60,7 +69,7 @@ uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_
 }
 
 int StoreAttributeBits(const std::string& host_path, bool is_dir, uint8_t bits) {
-  bits &= kStoredBits;
+  bits &= StoredMask(is_dir);
   char value[16];
   int len = std::snprintf(value, sizeof value, "0x%x", bits | (is_dir ? kAttrDirectory : 0));
   if (host::SetDosAttrib(host_path, value, static_cast<size_t>(len) + 1) == 0) {
@@ -110,12 +119,18 @@ int GetFileAttributes(std::string_view path, uint8_t& attr) {
 }
 
 int SetFileAttributes(std::string_view path, uint8_t attr) {
+  // "." and ".." name the directory itself and its parent, whose own entries
+  // live elsewhere: setting them here would change what was not asked for.
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  if (last == "." || last == "..") return 5;
   Located loc;
   int r = Locate(path, loc);
   if (r != 0) return r == 15 ? 3 : r;
   if (loc.at_root || loc.index < 0) return 2;
   struct stat st;
   if (host::Stat(loc.host, st) != 0) return host::DosError(HostOpKind::kRead);
+  if (attr & ~kChangeableBits) return 5;
   CheckWritable(*loc.drive);
   bool is_dir = S_ISDIR(st.st_mode);
   if (!is_dir) {

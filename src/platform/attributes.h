@@ -1,9 +1,9 @@
 #pragma once
-// File attributes. Read-only is the host's owner write permission; hidden,
-// system and archive live in the extended attribute user.DOSATTRIB ("0x<hex>" and
-// a NUL). Without that attribute: files have archive, dot-names are hidden,
-// nothing is system. Where the host has no extended attributes, values set during
-// the run are kept in memory.
+// File attributes. Read-only of a file is the host's owner write permission;
+// hidden, system and archive (and read-only of a directory) live in the extended
+// attribute user.DOSATTRIB ("0x<hex>" and a NUL). Without that attribute: files
+// have archive, dot-names are hidden, nothing is system. Where the host has no
+// extended attributes, values set during the run are kept in memory.
 
 #include <cstdint>
 #include <string_view>
@@ -22,8 +22,11 @@ enum Attr : uint8_t {
 /// 43h AL=0: 0, or 2 / 3 for a missing file / path.
 int GetFileAttributes(std::string_view path, uint8_t& attr);
 
-/// 43h AL=1: 0, or 2 / 3 / 5. The directory and label bits cannot be set; the
-/// read-only bit changes the write permissions of files only.
+/// 43h AL=1: 0, or 2 / 3 / 5. A value with any bit other than read-only,
+/// hidden, system and archive (a label or directory bit) is refused with 5 and
+/// nothing changes; so is a path ending in "." or "..". Read-only changes the
+/// write permissions of a file; on a directory it is kept in user.DOSATTRIB
+/// only.
 int SetFileAttributes(std::string_view path, uint8_t attr);
 
 }  // namespace dos

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/host_calls.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/terminal_mode.h"
@@ -79,15 +80,14 @@ void WriteAll(const std::string& data) {
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
-    ssize_t n = write(STDOUT_FILENO, p, left);
+    long n = host::ConsoleWrite(p, left);
     if (n > 0) {
       p += n;
       left -= static_cast<size_t>(n);
     } else if (n == -1 && errno == EINTR) {
       continue;
     } else if (n == -1 && errno == EAGAIN) {
-      pollfd pfd = {STDOUT_FILENO, POLLOUT, 0};
-      poll(&pfd, 1, -1);
+      host::ConsolePoll(STDOUT_FILENO, POLLOUT, -1);
     } else {
       return;  // the screen is gone; nothing sensible to do with the text
     }
@@ -126,8 +126,7 @@ int ReadByte(int timeout_ms) {
   bool poll_first = timeout_ms >= 0;
   for (;;) {
     if (poll_first) {
-      pollfd pfd = {STDIN_FILENO, POLLIN, 0};
-      int r = poll(&pfd, 1, timeout_ms);
+      int r = host::ConsolePoll(STDIN_FILENO, POLLIN, timeout_ms);
       if (r == -1 && errno == EINTR) continue;
       if (r == 0) return 0;
       if (r == -1 && errno != EINTR) {
@@ -136,7 +135,7 @@ int ReadByte(int timeout_ms) {
       }
     }
     char c;
-    ssize_t n = read(STDIN_FILENO, &c, 1);
+    long n = host::ConsoleRead(&c, 1);
     if (n == 1) {
       s.in.push_back(c);
       s.last_arrival = Clock::now();
@@ -329,9 +328,26 @@ void ConsoleFlush() {
   WriteOut(true);
 }
 
+void ConsoleErrorLine(std::string_view text) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  ConsoleFlush();
+  std::string line = "fileward: ";
+  std::string pending;
+  size_t run = 0;  // start of the bytes not yet rendered
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x20) continue;
+    RenderBytes(text.substr(run, i - run), s.charset, pending, true, line);
+    if (i < text.size()) line += Cp437Glyph(static_cast<unsigned char>(text[i]));
+    run = i + 1;
+  }
+  line += '\n';
+  host::ErrorWrite(line);
+}
+
 bool ConsoleIsTerminal() {
   ConsoleState& s = State();
-  if (s.is_terminal < 0) s.is_terminal = isatty(STDIN_FILENO) ? 1 : 0;
+  if (s.is_terminal < 0) s.is_terminal = host::IsTerminal(STDIN_FILENO) ? 1 : 0;
   return s.is_terminal == 1;
 }
 

@@ -68,6 +68,13 @@ int ConsoleReadLine(char* buf, int max);
 /// Writes out everything buffered.
 void ConsoleFlush();
 
+/// Writes "fileward: " + `text` + a line feed to standard error, the text rendered
+/// as the screen renders output, except that every control byte (line ends,
+/// BEL, BS and TAB too) is drawn as its glyph: outside input quoted in the text
+/// (arguments, settings, host names) can neither steer the terminal nor break
+/// the message over lines. Buffered screen output is written out first.
+void ConsoleErrorLine(std::string_view text);
+
 /// True when stdin is a terminal.
 bool ConsoleIsTerminal();
 

@@ -30,7 +30,9 @@ int CheckHostError(int err, HostOpKind kind) {
       throw CriticalError{kDataError};
     case EIO:
       if (kind == HostOpKind::kRead) throw CriticalError{kReadFault};
-      if (kind == HostOpKind::kWrite) throw CriticalError{kWriteFault};
+      if (kind == HostOpKind::kWrite || kind == HostOpKind::kCreate) {
+        throw CriticalError{kWriteFault};
+      }
       throw CriticalError{kGeneralFailure};
     case ESTALE:
     case ENOTCONN:
@@ -39,11 +41,13 @@ int CheckHostError(int err, HostOpKind kind) {
       throw CriticalError{kGeneralFailure};
     case ENOSPC:
     case EDQUOT:
-      // Disk full shows up as a short write, as on DOS; anything else that
-      // cannot be made for want of space is simply refused.
-      return kind == HostOpKind::kWrite ? 0 : 5;
+      // Disk full shows up as a short write, as on DOS; an entry that cannot
+      // be made for want of space is a refused create, never a handle.
+      if (kind == HostOpKind::kWrite) return 0;
+      return kind == HostOpKind::kCreate ? kDirectoryFull : 5;
     case ENOENT:
-      return 2;
+      // The new entry itself never exists yet: what is missing is a directory.
+      return kind == HostOpKind::kCreate ? 3 : 2;
     case ENOTDIR:
       return 3;
     case EACCES:
@@ -53,6 +57,9 @@ int CheckHostError(int err, HostOpKind kind) {
     case EMFILE:
     case ENFILE:
       return 4;
+    case EXDEV:
+      // A rename across host file systems, as across DOS drives: not same device.
+      return 17;
     default:
       return 5;
   }

@@ -30,15 +30,22 @@ struct CriticalError {
 };
 
 /// What kind of host call failed; decides between the read-fault and write-fault
-/// codes for EIO and between disk and printer meanings.
-enum class HostOpKind { kRead, kWrite, kOther, kPrinter };
+/// codes for EIO and between disk and printer meanings. kCreate is a call that
+/// makes a new directory entry (a created file, a rename's new name, a new
+/// directory): it writes, but a full disk there is a refusal, not a short write.
+enum class HostOpKind { kRead, kWrite, kOther, kPrinter, kCreate };
+
+/// The DOS error for a directory entry that cannot be made because the disk or
+/// directory is full: DOS 2 and 3 answer "access denied" then.
+constexpr int kDirectoryFull = 5;
 
 /// Applies the host-error table at the one place where the host is called:
 /// throws CriticalError for the errnos that are critical errors, otherwise returns
 /// the DOS error number for an ordinary failure (ENOENT 2, ENOTDIR 3, EACCES and
-/// EPERM and EEXIST 5, EMFILE 4; anything else 5).
+/// EPERM and EEXIST 5, EMFILE 4, EXDEV 17; anything else 5).
 /// Disk full (ENOSPC, EDQUOT) is never critical: for writes it returns 0 meaning
-/// "short write", which the caller reports as such.
+/// "short write", which the caller reports as such; for creates kDirectoryFull.
+/// For creates a missing directory on the way (ENOENT) is 3, path not found.
 int CheckHostError(int err, HostOpKind kind);
 
 }  // namespace dos

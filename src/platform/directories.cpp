@@ -67,10 +67,10 @@ int MakeDirectory(std::string_view path) {
       return 0;
     }
     if (errno != EEXIST) {
-      int e = host::DosError(HostOpKind::kWrite);
-      return e == 0 ? 5 : e;
+      int e = host::DosError(HostOpKind::kCreate);
+      return e == 0 ? kDirectoryFull : e;
     }
-    loc.parent->Invalidate();
+    if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
   }
   return 5;
 }

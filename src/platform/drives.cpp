@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "platform/critical_error.h"
@@ -182,9 +182,9 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
     bool replaced = false;  // a later mapping for the letter wins; this one is never looked at
     for (size_t j = k + 1; j < all.size(); ++j) replaced = replaced || all[j].letter == s.letter;
     if (replaced) continue;
-    char resolved[PATH_MAX];
+    std::string resolved;
     struct stat st;
-    if (::realpath(s.root.c_str(), resolved) == nullptr || host::StatQuiet(resolved, st) != 0 ||
+    if (!host::RealPath(s.root, resolved) || host::StatQuiet(resolved, st) != 0 ||
         !S_ISDIR(st.st_mode)) {
       error = std::string("drive ") + s.letter + ": root directory " + s.root + " does not exist";
       return false;
@@ -199,8 +199,8 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
     d.free = s.free;
   }
   g_current = 2;
-  char resolved[PATH_MAX];
-  std::string cwd = ::realpath(host_cwd.c_str(), resolved) ? std::string(resolved) : host_cwd;
+  std::string cwd;
+  if (!host::RealPath(host_cwd, cwd)) cwd = host_cwd;
   size_t depth = 0;
   int drive = DriveHolding(cwd, depth);
   if (drive < 0) return true;  // outside every drive: C:'s root
@@ -328,10 +328,37 @@ std::optional<std::string> HostToDosPath(std::string_view host_path) {
     return FormatDosPath(rp);
   };
   if (auto s = attempt(host_path)) return s;
-  char resolved[PATH_MAX];
-  std::string p(host_path);
-  if (::realpath(p.c_str(), resolved) && p != resolved) return attempt(resolved);
+  std::string resolved;
+  if (host::RealPath(std::string(host_path), resolved) && host_path != resolved)
+    return attempt(resolved);
   return std::nullopt;
+}
+
+std::optional<std::string> DosPathOfTypedHostPath(std::string_view host_path) {
+  std::string absolute(host_path);
+  if (absolute.empty() || absolute[0] != '/') {
+    std::string cwd;
+    if (!host::CurrentDirectory(cwd)) return std::nullopt;
+    absolute = cwd + "/" + absolute;
+  }
+  std::filesystem::path path = std::filesystem::path(absolute).lexically_normal();
+  std::string missing;
+  for (;;) {
+    if (std::optional<std::string> dos = HostToDosPath(path.string())) {
+      if (missing.empty()) return dos;
+      if (dos->back() != '\\') *dos += '\\';
+      return *dos + missing;
+    }
+    if (!path.has_relative_path()) return std::nullopt;
+    std::string part = path.filename().string();
+    if (part.empty()) {  // a trailing separator
+      path = path.parent_path();
+      continue;
+    }
+    for (char& c : part) c = Upper(c);
+    missing = missing.empty() ? part : part + "\\" + missing;
+    path = path.parent_path();
+  }
 }
 
 }  // namespace dos

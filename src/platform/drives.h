@@ -67,4 +67,11 @@ int DosToHostPath(std::string_view dos_path, std::string& host_path);
 /// each component in its 8.3 DOS name; nullopt when no drive holds it.
 std::optional<std::string> HostToDosPath(std::string_view host_path);
 
+/// The DOS path of a host path that a user typed (relative to the host's current
+/// directory, "." and ".." taken by their text). Components that do not exist
+/// (yet) are taken over in upper case, so a missing file or directory still gets
+/// a DOS path and fails where it is opened or created. nullopt when no drive
+/// holds the path or the host's current directory cannot be had.
+std::optional<std::string> DosPathOfTypedHostPath(std::string_view host_path);
+
 }  // namespace dos

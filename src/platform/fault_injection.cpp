@@ -22,7 +22,8 @@ std::array<long, static_cast<size_t>(HostCall::kCount)> g_counts{};
 
 constexpr const char* kKindNames[] = {"open",  "create", "read",  "write", "close",
                                       "seek",  "unlink", "rename", "mkdir", "rmdir",
-                                      "stat",  "readdir", "chdir", "xattr", "statfs"};
+                                      "stat",  "readdir", "chdir", "xattr", "statfs",
+                                      "conin", "conout", "realpath", "getcwd"};
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(HostCall::kCount));
 
 struct ErrnoName {

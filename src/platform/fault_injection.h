@@ -6,7 +6,8 @@
 //
 // FILEWARD_FAULTS syntax: comma-separated items KIND:N:ERR, where
 //   KIND  open create read write close seek unlink rename mkdir rmdir stat readdir
-//         chdir xattr statfs (the HostCall names below, in lower case);
+//         chdir xattr statfs conin conout realpath getcwd (the HostCall names
+//         below, in lower case);
 //   N     the 1-based call number, or N+ for that call and every later one;
 //   ERR   an errno name (EIO, ENOSPC, EROFS, ENOMEDIUM, EMEDIUMTYPE, EBADMSG,
 //         EUCLEAN, ESTALE, ENOTCONN, ETIMEDOUT, ENOLINK, EDQUOT, ENOENT, ENOTDIR,
@@ -22,10 +23,14 @@
 // What counts: "stat" is the stat of an entry (its type, size, date, or the
 // target of a file operation); "readdir" is opening a directory listing and each
 // entry read from it; "xattr" is each read or write of user.DOSATTRIB and each
-// change of permission bits; "open" includes opening the printer pipe. The
-// layer's own checks that a drive root is still there and that a listed
-// directory is unchanged are not counted, so call numbers depend only on what
-// the program asked for.
+// change of permission bits; "open" includes opening the printer pipe; "conin"
+// is each read of a key byte from the keyboard (standard input), "conout" each
+// write of screen output (standard output); "realpath" is each resolving of a
+// host path to its real path (drive roots and the start directory at start-up,
+// host paths of the command line), "getcwd" the start-up's asking for the
+// host's current directory. The layer's own checks that a drive root is still there and that a
+// listed directory is unchanged are not counted, so call numbers depend only on what the program
+// asked for.
 
 #include <string_view>
 
@@ -33,21 +38,25 @@ namespace dos {
 
 /// Kinds of host call that can be failed on demand.
 enum class HostCall {
-  kOpen,     // open(2) of a file or device
-  kCreate,   // open(2) with O_CREAT
-  kRead,     // read(2) of a file
-  kWrite,    // write(2) of a file or device
-  kClose,    // close(2)
-  kSeek,     // lseek(2)
-  kUnlink,   // unlink(2)
-  kRename,   // rename(2)
-  kMkdir,    // mkdir(2)
-  kRmdir,    // rmdir(2)
-  kStat,     // stat/lstat of an entry
-  kReaddir,  // opendir/readdir of a directory listing
-  kChdir,    // resolving a directory for change directory
-  kXattr,    // get/set of the attribute extended attribute
-  kStatfs,   // statvfs(2) for disk free space
+  kOpen,      // open(2) of a file or device
+  kCreate,    // open(2) with O_CREAT
+  kRead,      // read(2) of a file
+  kWrite,     // write(2) of a file or device
+  kClose,     // close(2)
+  kSeek,      // lseek(2)
+  kUnlink,    // unlink(2)
+  kRename,    // rename(2)
+  kMkdir,     // mkdir(2)
+  kRmdir,     // rmdir(2)
+  kStat,      // stat/lstat of an entry
+  kReaddir,   // opendir/readdir of a directory listing
+  kChdir,     // resolving a directory for change directory
+  kXattr,     // get/set of the attribute extended attribute
+  kStatfs,    // statvfs(2) for disk free space
+  kConIn,     // read(2) of a key byte from standard input
+  kConOut,    // write(2) of screen output to standard output
+  kRealpath,  // realpath(3) of a host path
+  kGetcwd,    // getcwd(3) at start-up
   kCount
 };
 

@@ -27,6 +27,7 @@ enum class Kind { kFree, kFile, kNul, kCon, kPrinter };
 struct Handle {
   Kind kind = Kind::kFree;
   int fd = -1;
+  bool written = false;  // created, or written to: a failed close may have lost data
   PrinterSink printer;
 };
 
@@ -53,6 +54,12 @@ Device DeviceOf(std::string_view name) {
   if (base == "PRN" || base == "LPT1") return Device::kPrn;
   if (IsDeviceName(base)) return Device::kOther;
   return Device::kNone;
+}
+
+bool LastIsDotName(std::string_view name) {
+  size_t cut = name.find_last_of("\\/:");
+  std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  return last == "." || last == "..";
 }
 
 std::string_view DropColon(std::string_view name) {
@@ -122,10 +129,33 @@ int MakeNew(Located& loc, Make make, std::string& host_name) {
       host_name = candidate;
       return 0;
     }
-    if (errno != EEXIST) return host::DosError(HostOpKind::kWrite);
-    loc.parent->Invalidate();
+    if (errno != EEXIST) {
+      // Whatever the host's reason, no entry was made: never report success.
+      const int e = host::DosError(HostOpKind::kCreate);
+      return e == 0 ? kDirectoryFull : e;
+    }
+    // An entry the view did not know: when it shows the new DOS name itself, the
+    // name is taken; never make a second host entry under it.
+    if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
   }
   return 5;
+}
+
+// Removes the symbolic link `loc` names and makes a new file under its host
+// name: O_EXCL and O_NOFOLLOW make sure that no link put there meanwhile is
+// followed. The descriptor, or -1 with the DOS error set.
+int ReplaceLink(Located& loc) {
+  CheckWritable(*loc.drive);
+  if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
+  ForgetAttributeBits(loc.host);
+  const int fd = host::Open(loc.host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, true);
+  if (fd < 0) {
+    loc.parent->MarkGone(loc.name);
+    const int e = host::DosError(HostOpKind::kCreate);
+    return Fail(e == 0 ? kDirectoryFull : e);
+  }
+  loc.parent->Bind(loc.name, loc.host.substr(loc.host.find_last_of('/') + 1), false);
+  return fd;
 }
 
 // Finds an existing entry that may be opened or deleted as a file, with its
@@ -166,28 +196,39 @@ int FileOpen(std::string_view name, int mode) {
   return NewHandle(h);
 }
 
-int FileCreate(std::string_view name) {
+int FileCreate(std::string_view name, CreateLinks links) {
   name = DropColon(name);
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
   int r = Locate(name, loc);
   if (r != 0) return Fail(r == 15 ? 3 : r);
   if (loc.at_root) return Fail(5);
+  const bool replace_links = links == CreateLinks::kReplace;
+  const int no_follow = replace_links ? O_NOFOLLOW : 0;
   int fd = -1;
   if (loc.index >= 0) {
     struct stat st;
-    if (host::Stat(loc.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
-    if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
-    CheckWritable(*loc.drive);
-    fd = host::Open(loc.host, O_RDWR | O_TRUNC, 0, true);
-    if (fd < 0) return Fail(host::DosError(HostOpKind::kWrite));
+    if ((replace_links ? host::Lstat(loc.host, st) : host::Stat(loc.host, st)) != 0)
+      return Fail(host::DosError(HostOpKind::kRead));
+    if (S_ISLNK(st.st_mode) && replace_links) {
+      fd = ReplaceLink(loc);
+      if (fd < 0) return -1;
+    } else {
+      if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
+      CheckWritable(*loc.drive);
+      fd = host::Open(loc.host, O_RDWR | O_TRUNC | no_follow, 0, true);
+      if (fd < 0) {
+        const int e = host::DosError(HostOpKind::kCreate);
+        return Fail(e == 0 ? kDirectoryFull : e);
+      }
+    }
   } else {
     CheckWritable(*loc.drive);
     std::string host_name;
     r = MakeNew(
         loc,
         [&](const std::string& path) {
-          fd = host::Open(path, O_RDWR | O_CREAT | O_EXCL, 0666, true);
+          fd = host::Open(path, O_RDWR | O_CREAT | O_EXCL | no_follow, 0666, true);
           return fd < 0 ? -1 : 0;
         },
         host_name);
@@ -197,6 +238,7 @@ int FileCreate(std::string_view name) {
   Handle h;
   h.kind = Kind::kFile;
   h.fd = fd;
+  h.written = true;
   return NewHandle(h);
 }
 
@@ -238,6 +280,7 @@ int FileWrite(int handle, const void* buf, unsigned count) {
     default:
       break;
   }
+  h->written = true;
   const char* p = static_cast<const char*>(buf);
   unsigned done = 0;
   while (done < count) {
@@ -260,8 +303,12 @@ int FileClose(int handle) {
   *h = Handle{};  // the handle is free whatever the close says
   if (closing.kind == Kind::kPrinter) {
     if (int r = ClosePrinter(closing.printer); r != 0) return Fail(r);
-  } else if (closing.kind == Kind::kFile && host::Close(closing.fd) != 0) {
-    return Fail(host::DosError(HostOpKind::kWrite));
+  } else if (closing.kind == Kind::kFile && host::Close(closing.fd) != 0 && closing.written) {
+    // Network and quota file systems report late write failures here: the file
+    // on disk may be short, so the close is a failed write. A file only read
+    // loses nothing when its close fails.
+    const int r = host::DosError(HostOpKind::kWrite);
+    return Fail(r == 0 ? kDiskFull : r);
   }
   return 0;
 }
@@ -295,6 +342,8 @@ int FileRename(std::string_view from, std::string_view to) {
   from = DropColon(from);
   to = DropColon(to);
   if (DeviceOf(from) != Device::kNone || DeviceOf(to) != Device::kNone) return Fail(5);
+  // "." and ".." are the directory itself and its parent, not entries to rename.
+  if (LastIsDotName(from) || LastIsDotName(to)) return Fail(5);
   Located src, dst;
   int r = Locate(from, src);
   if (r != 0) return Fail(r == 15 ? 3 : r);

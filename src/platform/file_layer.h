@@ -20,9 +20,22 @@ enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 /// 3Dh: opens an existing file or device. Handle, or -1.
 int FileOpen(std::string_view name, int mode);
 
+/// What a create does with an existing symbolic link of the name.
+enum class CreateLinks {
+  kFollow,   // as the host does: the file the link points to is truncated (names
+             // the user typed)
+  kReplace,  // the link itself is removed and a new file made in its place; what
+             // it points to is never touched (names that come from outside input,
+             // such as a name stored in a file)
+};
+
 /// 3Ch with attribute 0: creates the file or truncates an existing one. Handle,
-/// or -1 (directory missing, name is a directory, read-only file, ...).
-int FileCreate(std::string_view name);
+/// or -1 (3 a directory on the way missing; 5 name is a directory, read-only
+/// file, or directory or disk full: a create the host refuses never gives a
+/// handle). With CreateLinks::kReplace no symbolic link in the last component is
+/// followed: an existing link (also one to a directory, also a dangling one) is
+/// replaced by the new file.
+int FileCreate(std::string_view name, CreateLinks links = CreateLinks::kFollow);
 
 /// 3Fh: bytes read, 0 at the end, -1 on failure.
 int FileRead(int handle, void* buf, unsigned count);
@@ -30,8 +43,11 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
-/// 3Eh: 0, or -1 for a handle that is not open or a printer whose command
-/// failed (the handle is closed either way). Handles 0 to 4: 0, nothing done.
+/// 3Eh: 0, or -1 for a handle that is not open, for a printer whose command
+/// failed, or for a file created or written through this handle whose host
+/// close fails (a failed write: disk full gives 39). A failed close of a file
+/// that was only read is passed over. The handle is free afterwards in every
+/// case. Handles 0 to 4: 0, nothing done.
 int FileClose(int handle);
 
 /// 42h: the new position, or -1.
@@ -40,7 +56,11 @@ int64_t FileSeek(int handle, int64_t offset, int origin);
 /// 41h: 0 or -1.
 int FileDelete(std::string_view name);
 
-/// 56h: 0 or -1. Renaming across drives fails (17, not same device).
+/// 56h: 0 or -1. Never replaces an existing entry, not even a host file the name
+/// view does not show (5); a new name that is no legal DOS name, a device or "."
+/// / ".." is refused (3 or 5); a missing directory on the way is 3; renaming
+/// across drives or host file systems fails with 17 (not same device); a new
+/// name the host cannot make for want of space fails with 5 (directory full).
 int FileRename(std::string_view from, std::string_view to);
 
 /// The DOS error number of the last failing call of this layer.

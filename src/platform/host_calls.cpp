@@ -1,6 +1,7 @@
 #include "platform/host_calls.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/fault_injection.h"
 
@@ -18,6 +21,7 @@ namespace {
 
 constexpr const char* kAttrName = "user.DOSATTRIB";
 bool g_xattr_unsupported = false;
+bool g_no_replace_unsupported = false;
 
 // Returns true when the seam fails this call; errno then holds the fault.
 bool Injected(HostCall kind) {
@@ -36,6 +40,11 @@ int Stat(const std::string& path, struct stat& st) {
   if (::stat(path.c_str(), &st) == 0) return 0;
   if (errno == ENOENT && ::lstat(path.c_str(), &st) == 0) return 0;
   return -1;
+}
+
+int Lstat(const std::string& path, struct stat& st) {
+  if (Injected(HostCall::kStat)) return -1;
+  return ::lstat(path.c_str(), &st);
 }
 
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
@@ -113,13 +122,30 @@ int Unlink(const std::string& path) {
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (Injected(HostCall::kRename)) return -1;
 #ifdef SYS_renameat2
-  long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1 /* RENAME_NOREPLACE */);
-  if (r == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (!g_no_replace_unsupported) {
+    long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                       1 /* RENAME_NOREPLACE */);
+    if (r == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  }
 #endif
-  // File systems without the no-replace flag: check, then rename. The window is
-  // small and only another program could slip into it.
+  // File systems without the no-replace flag. A hard link never replaces an
+  // existing name, so for anything but a directory link the new name, then drop
+  // the old one.
   struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return -1;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      if (::unlink(from.c_str()) == 0) return 0;
+      const int err = errno;
+      ::unlink(to.c_str());
+      errno = err;
+      return -1;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS) return -1;
+  }
+  // No hard links here either (or a directory): check, then rename. The window is
+  // small and only another program could slip into it.
   if (::lstat(to.c_str(), &st) == 0) {
     errno = EEXIST;
     return -1;
@@ -166,7 +192,54 @@ int SetDosAttrib(const std::string& path, const char* value, size_t size) {
   return ::setxattr(path.c_str(), kAttrName, value, size, 0);
 }
 
+bool RealPath(const std::string& path, std::string& resolved) {
+  if (Injected(HostCall::kRealpath)) return false;
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return false;
+  resolved = buf;
+  return true;
+}
+
+bool CurrentDirectory(std::string& cwd) {
+  if (Injected(HostCall::kGetcwd)) return false;
+  char* here = ::getcwd(nullptr, 0);
+  if (here == nullptr) return false;
+  cwd = here;
+  std::free(here);
+  return true;
+}
+
+long ConsoleRead(void* buf, size_t count) {
+  if (Injected(HostCall::kConIn)) return -1;
+  return ::read(STDIN_FILENO, buf, count);
+}
+
+long ConsoleWrite(const void* buf, size_t count) {
+  if (Injected(HostCall::kConOut)) return -1;
+  return ::write(STDOUT_FILENO, buf, count);
+}
+
+int ConsolePoll(int fd, short events, int timeout_ms) {
+  pollfd pfd = {fd, events, 0};
+  return ::poll(&pfd, 1, timeout_ms);
+}
+
+void ErrorWrite(std::string_view text) {
+  while (!text.empty()) {
+    const long n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
 void SetXattrUnsupportedForTest(bool unsupported) { g_xattr_unsupported = unsupported; }
+
+void SetNoReplaceRenameUnsupportedForTest(bool unsupported) {
+  g_no_replace_unsupported = unsupported;
+}
 
 }  // namespace dos::host
 
@@ -206,7 +279,8 @@ int WaitChild(int pid) {
 bool IsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 long WritePipe(int fd, const void* buf, size_t count) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   long n = Write(fd, buf, count);

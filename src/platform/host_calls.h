@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/critical_error.h"
 
@@ -27,6 +28,9 @@ int DosError(HostOpKind kind);
 /// stat(2), falling back to lstat(2) for a dangling symbolic link. Counts as a
 /// "stat" call of the seam.
 int Stat(const std::string& path, struct stat& st);
+
+/// lstat(2): the entry itself, a symbolic link not followed. Counts as a "stat".
+int Lstat(const std::string& path, struct stat& st);
 
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root
 /// still there, has a directory changed since it was listed).
@@ -56,7 +60,10 @@ long Write(int fd, const void* buf, size_t count);
 int Close(int fd);
 int64_t Seek(int fd, int64_t offset, int whence);
 int Unlink(const std::string& path);
-/// Renames without ever replacing an existing entry (EEXIST then).
+/// Renames without ever replacing an existing entry (-1 with EEXIST then): the
+/// kernel's no-replace rename, or where the file system lacks it a hard link and
+/// unlink (files), or a check and rename (directories, file systems without hard
+/// links). Across host file systems -1 with EXDEV.
 int RenameNoReplace(const std::string& from, const std::string& to);
 int Mkdir(const std::string& path);
 int Rmdir(const std::string& path);
@@ -66,9 +73,36 @@ int Statvfs(const std::string& path, struct statvfs& sv);
 long GetDosAttrib(const std::string& path, char* buf, size_t size);
 int SetDosAttrib(const std::string& path, const char* value, size_t size);
 
+/// realpath(3): the absolute path with every symbolic link, "." and ".."
+/// resolved into `resolved`; false with errno when it cannot be resolved.
+/// Counts as a "realpath" call of the seam.
+bool RealPath(const std::string& path, std::string& resolved);
+
+/// getcwd(3): the host's current directory into `cwd`; false with errno.
+/// Counts as a "getcwd" call of the seam.
+bool CurrentDirectory(std::string& cwd);
+
+/// The console's streams. ConsoleRead is one read(2) of standard input (counts
+/// as "conin"), ConsoleWrite one write(2) to standard output ("conout"); both
+/// return what the call returns (-1 with errno; EINTR and EAGAIN are left to
+/// the caller, which knows whether to wait). ConsolePoll is poll(2) on one
+/// descriptor, outside the seam: a failing keyboard shows up on its read.
+long ConsoleRead(void* buf, size_t count);
+long ConsoleWrite(const void* buf, size_t count);
+int ConsolePoll(int fd, short events, int timeout_ms);
+/// write(2) of all of `text` to standard error, outside the seam (a failure
+/// leaves nothing better to do).
+void ErrorWrite(std::string_view text);
+/// isatty(3) of a descriptor, outside the seam.
+bool IsTerminal(int fd);
+
 /// Test hook: makes every extended-attribute call fail with ENOTSUP, as on a file
 /// system without them.
 void SetXattrUnsupportedForTest(bool unsupported);
+
+/// Test hook: makes RenameNoReplace take its fallback, as on a file system
+/// without the kernel's no-replace rename.
+void SetNoReplaceRenameUnsupportedForTest(bool unsupported);
 
 }  // namespace dos::host
 

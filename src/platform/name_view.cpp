@@ -424,6 +424,13 @@ void DirView::MarkGone(const Name11& dos) {
   NoteOwnChange();
 }
 
+int DirView::RecheckNewName(const Name11& dos) {
+  Invalidate();
+  if (int err = Refresh(); err != 0) return err;
+  long i = Find(dos);
+  return (i >= 0 && !(entries_[static_cast<size_t>(i)].flags & kEntryGone)) ? 5 : 0;
+}
+
 void DirView::NoteOwnChange() {
   ++generation_;
   // The view already holds the change just made; take the directory's new time

@@ -121,6 +121,13 @@ class DirView {
   /// the view did not know).
   void Invalidate() { trusted_ = false; }
 
+  /// After the host refused a new entry's host name as taken: re-reads the
+  /// directory and returns 0 when no live entry shows `dos` as its DOS name (the
+  /// host name belongs to an entry known under another name, so the other case may
+  /// be tried), 5 when one does now (the name is taken), or the DOS error of the
+  /// re-read.
+  int RecheckNewName(const Name11& dos);
+
  private:
   void Rebuild();
   void NoteOwnChange();

@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives.h"
+
 namespace dos {
 
-/// Takes the layer's own options out of `args` (--drive MAPPING, --drive=MAPPING; any
-/// number), reads FILEWARD_DRIVES, FILEWARD_CASE, FILEWARD_PRINTER,
-/// FILEWARD_CHARSET and the fault seam, and sets up the drives (not the console:
-/// see ConsoleInit). The
-/// other words stay in `args`, in order. Returns false with a one-line `error` for
-/// a bad drive mapping or a missing drive root.
-bool PlatformInit(std::vector<std::string>& args, std::string& error);
+/// Reads FILEWARD_DRIVES, FILEWARD_CASE, FILEWARD_PRINTER, FILEWARD_CHARSET and
+/// the fault seam, and sets up the drives (not the console: see ConsoleInit):
+/// the mappings of FILEWARD_DRIVES, then `mappings` (those of the command line,
+/// in order, so that they win). Returns false with a one-line `error` for a bad
+/// FILEWARD_DRIVES mapping or a drive root that does not exist.
+bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error);
 
 /// 4Ch: flushes the console, restores the terminal and ends the process.
 [[noreturn]] void Terminate(int code);

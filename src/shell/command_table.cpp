@@ -1,5 +1,8 @@
 #include "shell/command_table.h"
 
+#include "fileops/attributes_command.h"
+#include "fileops/make_directory.h"
+#include "fileops/rename.h"
 #include "platform/attributes.h"
 #include "shell/work_files.h"
 #include "squeeze/squeeze_command.h"
@@ -43,8 +46,8 @@ constexpr Command kCommands[] = {
     {'E', nullptr, RunsWhen::kSingleFileCmd},         // execute the file at the pointer
     {'P', PrintCommand, RunsWhen::kSingleFileCmd},    // print; the printer slot is cleared after it
     {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
-    {'R', nullptr, RunsWhen::kSingleFileCmd},         // rename
-    {'Y', nullptr, RunsWhen::kSingleFileCmd},         // set attributes
+    {'R', RenameCommand, RunsWhen::kSingleFileCmd},   // rename
+    {'Y', SetAttributesCommand, RunsWhen::kSingleFileCmd},  // set attributes
     // Always, also with an empty FileTable.
     {'I', nullptr, RunsWhen::kAlways},  // invoke a program
     {'L', nullptr, RunsWhen::kAlways},  // log to a new drive or directory
@@ -52,7 +55,8 @@ constexpr Command kCommands[] = {
     {'?', ShowHelpScreen, RunsWhen::kAlways},
     {'S', nullptr, RunsWhen::kAlways},  // space on disk
     {'*', nullptr, RunsWhen::kAlways},  // show and set the invoke path
-    {'.', nullptr, RunsWhen::kAlways},  // make a subdirectory
+    // Make a subdirectory.
+    {'.', MakeDirectoryCommand, RunsWhen::kAlways},
 };
 
 bool MayRun(RunsWhen when) {

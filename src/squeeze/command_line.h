@@ -5,19 +5,20 @@
 // FILE and DIR are host paths; each is seen through the drive mapping as a DOS
 // path (C: is the host root, so every host path has one).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace fw {
 
-/// True for "--squeeze" and "--unsqueeze".
-bool IsSqueezeModeOption(const std::string& word);
-
-/// Runs the mode named by `option` on `args` (the words after it). The platform
-/// must be set up. Files are handled in order; a stop ends the run. A file that
-/// cannot be opened gets "Cannot open NAME." and the run goes on. A critical
-/// error shows its message, closes the work files and ends the run.
-/// Returns 0 when every file was done, 1 otherwise, 2 for a usage error.
-int RunSqueezeMode(const std::string& option, const std::vector<std::string>& args);
+/// Squeezes (`key` 'S') or unsqueezes ('U') `files` into `output_dir` (a host
+/// path; none: next to each file). The platform must be set up; the command line
+/// has been read already. Files are handled in order; a stop ends the run. A
+/// file that cannot be opened gets "Cannot open NAME." and the run goes on. A
+/// critical error shows its message, closes the work files and ends the run.
+/// Returns 0 when every file was done, 1 otherwise, 2 when the output directory
+/// lies on no drive (nothing is done then).
+int RunSqueezeMode(char key, const std::optional<std::string>& output_dir,
+                   const std::vector<std::string>& files);
 
 }  // namespace fw

@@ -7,15 +7,17 @@
 
 namespace fw {
 
-sq::Outcome SqueezeOneFile(const char* entry_name, char key, const std::string& output_dir) {
+sq::Outcome SqueezeOneFile(const std::string& input_dir, const char* entry_name, char key,
+                           const std::string& output_dir, sq::OpenFailure open_failure) {
   const sq::SqueezePlan plan = sq::PlanSqueeze(entry_name, key);
   if (plan.already_squeezed) {
     ShowMessage("File is already squeezed or the filename must be changed.");
     return sq::Outcome::kSkipped;
   }
   sq::EmptyInputBuffer();
-  if (plan.key == 'S') return sq::SqueezeFile(entry_name, output_dir + plan.output_name);
-  return sq::UnsqueezeFile(entry_name, output_dir);
+  const sq::InputFile input{input_dir, entry_name, open_failure};
+  if (plan.key == 'S') return sq::SqueezeFile(input, output_dir + plan.output_name);
+  return sq::UnsqueezeFile(input, output_dir);
 }
 
 void SqueezeCommand() {
@@ -32,7 +34,8 @@ void SqueezeCommand() {
   if (output_dir.back() != '\\') output_dir += '\\';
 
   if (g_file_set_mode != 'M') {
-    SqueezeOneFile(g_file_table[g_file_pointer].name, static_cast<char>(key), output_dir);
+    SqueezeOneFile(g_current_dir, g_file_table[g_file_pointer].name, static_cast<char>(key),
+                   output_dir, sq::OpenFailure::kDiskChange);
     return;
   }
   const char* word = key == 'S' ? "SQUEEZE" : key == 'U' ? "UNSQUEEZE" : "REVERSE";
@@ -42,8 +45,8 @@ void SqueezeCommand() {
   // the first one ends the run when it cannot be opened.
   for (int i = 0; i < g_file_count; ++i) {
     if (g_file_table[i].mark != mark) continue;
-    if (SqueezeOneFile(g_file_table[i].name, static_cast<char>(key), output_dir) ==
-        sq::Outcome::kStop) {
+    if (SqueezeOneFile(g_current_dir, g_file_table[i].name, static_cast<char>(key), output_dir,
+                       sq::OpenFailure::kDiskChange) == sq::Outcome::kStop) {
       return;
     }
   }

@@ -17,11 +17,13 @@ void SqueezeCommand();
 /// The same, as the command table calls it (the key, Q, is not needed).
 void SqueezeCommand(int key);
 
-/// Handles one entry with key S, U or R into `output_dir` (ending in a
-/// backslash): derives the squeezed name, decides what R means, empties the
-/// input buffer and calls Squeeze file or Unsqueeze file. S on a name whose
-/// extension already marks it squeezed shows "File is already squeezed or the
-/// filename must be changed." and is skipped.
-sq::Outcome SqueezeOneFile(const char* entry_name, char key, const std::string& output_dir);
+/// Handles the file `entry_name` of the DOS directory `input_dir` with key S, U
+/// or R into `output_dir` (ending in a backslash): derives the squeezed name,
+/// decides what R means, empties the input buffer and calls Squeeze file or
+/// Unsqueeze file with `open_failure`. S on a name whose extension already marks
+/// it squeezed shows "File is already squeezed or the filename must be changed."
+/// and is skipped.
+sq::Outcome SqueezeOneFile(const std::string& input_dir, const char* entry_name, char key,
+                           const std::string& output_dir, sq::OpenFailure open_failure);
 
 }  // namespace fw

@@ -19,8 +19,6 @@
 
 namespace fw::sq {
 
-OpenFailure g_open_failure = OpenFailure::kDiskChange;
-
 namespace {
 
 // The two buffers the squeezer and the unsqueezer share; never both at once.
@@ -36,19 +34,27 @@ void ShowNamed(const char* format, const char* name) {
   ShowMessage(text);
 }
 
-void CloseSlot(int& slot) {
-  dos::FileClose(slot);
+// Closes a work-file slot and empties it; the close's result (0 or -1).
+int CloseSlot(int& slot) {
+  const int r = dos::FileClose(slot);
   slot = 0;
+  return r;
 }
 
 // Outcome when the input cannot be opened.
-Outcome OpenFailed(const char* input_name) {
-  if (g_open_failure == OpenFailure::kMessage) {
-    ShowNamed("Cannot open %s.", input_name);
+Outcome OpenFailed(const InputFile& input) {
+  if (input.open_failure == OpenFailure::kMessage) {
+    ShowNamed("Cannot open %s.", input.name);
     return Outcome::kSkipped;
   }
   DiskChangeRecovery();
   return Outcome::kStop;
+}
+
+std::string PathOf(const InputFile& input) {
+  std::string path(input.dir);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + input.name;
 }
 
 std::string_view OwnName(std::string_view path) {
@@ -98,12 +104,13 @@ void ShowProgress(const char* text) {
 
 void EmptyInputBuffer() { g_input.Empty(); }
 
-Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
+Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   WorkFiles& slots = g_work_files;
-  slots.squeeze_input = dos::FileOpen(PathInCurrentDir(input_name), dos::kOpenRead);
+  const char* input_name = input.name;
+  slots.squeeze_input = dos::FileOpen(PathOf(input), dos::kOpenRead);
   if (slots.squeeze_input == -1) {
     slots.squeeze_input = 0;
-    return OpenFailed(input_name);
+    return OpenFailed(input);
   }
   slots.squeeze_output = dos::FileCreate(output_path);
   if (slots.squeeze_output == -1) {
@@ -123,29 +130,32 @@ Outcome SqueezeFile(const char* input_name, const std::string& output_path) {
   HandleSink sink(slots.squeeze_output);
   const EncodeStatus status =
       SqueezeStream(source, sink, input_name, g_input, g_output, ShowProgress);
-  if (status != EncodeStatus::kDone) {
-    // A half-written squeezed file is worth nothing; do not leave it behind.
-    ShowMessage(status == EncodeStatus::kReadFailed
-                    ? "Read error. Cannot squeeze file."
-                    : "Create or write error. Cannot squeeze file.");
-    CloseSlot(slots.squeeze_output);
-    dos::FileDelete(output_path);
+  if (status == EncodeStatus::kDone) {
     CloseSlot(slots.squeeze_input);
-    return Outcome::kStop;
+    // A close that fails may have lost the last blocks: "done." only after the
+    // output is safely closed, else it is a failed write like any other.
+    if (CloseSlot(slots.squeeze_output) == 0) {
+      ConsoleOut("done.\n");
+      return Outcome::kDone;
+    }
   }
-  ConsoleOut("done.\n");
-  CloseSlot(slots.squeeze_input);
+  // A half-written squeezed file is worth nothing; do not leave it behind.
+  ShowMessage(status == EncodeStatus::kReadFailed ? "Read error. Cannot squeeze file."
+                                                  : "Create or write error. Cannot squeeze file.");
   CloseSlot(slots.squeeze_output);
-  return Outcome::kDone;
+  dos::FileDelete(output_path);
+  CloseSlot(slots.squeeze_input);
+  return Outcome::kStop;
 }
 
-Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
+Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   WorkFiles& slots = g_work_files;
-  const std::string input_path = PathInCurrentDir(input_name);
+  const char* input_name = input.name;
+  const std::string input_path = PathOf(input);
   slots.squeeze_input = dos::FileOpen(input_path, dos::kOpenRead);
   if (slots.squeeze_input == -1) {
     slots.squeeze_input = 0;
-    return OpenFailed(input_name);
+    return OpenFailed(input);
   }
   HandleSource source(slots.squeeze_input);
   g_input.Attach(&source);
@@ -171,7 +181,10 @@ Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
   line += stored;
   ShowProgress(line.c_str());
 
-  slots.squeeze_output = dos::FileCreate(output_path);
+  // The name comes from the file's contents: it must not lead the output out
+  // of its directory through a symbolic link, so a link of that name is
+  // replaced as a file of that name would be.
+  slots.squeeze_output = dos::FileCreate(output_path, dos::CreateLinks::kReplace);
   if (slots.squeeze_output == -1) {
     slots.squeeze_output = 0;
     CloseSlot(slots.squeeze_input);
@@ -194,7 +207,10 @@ Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir) {
     CloseSlot(slots.squeeze_output);
     return Outcome::kStop;
   }
-  CloseSlot(slots.squeeze_output);
+  if (CloseSlot(slots.squeeze_output) != 0) {
+    ShowMessage("Disk is Full.");
+    return Outcome::kStop;
+  }
   if (read_failed) {
     ShowMessage("Read error. The unsqueezed file may be damaged.");
     return Outcome::kStop;

@@ -6,6 +6,7 @@
 // one 10,000-byte input buffer and one output buffer.
 
 #include <string>
+#include <string_view>
 
 namespace fw::sq {
 
@@ -20,28 +21,34 @@ enum class OpenFailure {
   kDiskChange,  // the command's way: the disk-change message and a re-read; stop
   kMessage,     // the command line's way: "Cannot open NAME." as a message; skipped
 };
-extern OpenFailure g_open_failure;
+
+/// The file a routine reads: `name` in the DOS directory `dir` (the Q command's
+/// is the current directory string), and what to do when it cannot be opened.
+struct InputFile {
+  std::string_view dir;
+  const char* name;
+  OpenFailure open_failure;
+};
 
 /// Empties the shared input buffer; the squeeze command does so before each file.
 void EmptyInputBuffer();
 
-/// Squeezes `input_name` of the current directory into `output_path`, storing the
-/// input name. Prints "\nSQ: IN  -->  OUT, " and the progress words. Done, or
-/// stop: the input cannot be opened; "Create or write error. Cannot squeeze
-/// file." when the output cannot be created or a write fails, "Read error. Cannot
-/// squeeze file." when a read fails, "File changed while being squeezed. Cannot
-/// squeeze file." when the second pass reads other bytes than the first (a
-/// partial output is deleted in these cases);
-/// a stop from these ends the whole squeeze command.
-Outcome SqueezeFile(const char* input_name, const std::string& output_path);
+/// Squeezes `input` into `output_path`, storing the input name. Prints "\nSQ: IN  -->  OUT, " and
+/// the progress words. Done, or stop: the input cannot be opened; "Create or write error. Cannot
+/// squeeze file." when the output cannot be created or a write fails, "Read error. Cannot squeeze
+/// file." when a read fails, "File changed while being squeezed. Cannot squeeze file." when the
+/// second pass reads other bytes than the first (a partial output is deleted in these cases; a
+/// failed close of the output is a failed write, and "done." is printed only after the output is
+/// closed); a stop from these ends the whole squeeze command.
+Outcome SqueezeFile(const InputFile& input, const std::string& output_path);
 
-/// Restores `input_name` of the current directory into `output_dir` (ending in a
-/// backslash) under its stored name. Prints "USQ: IN  ->  STORED". Skipped for a
+/// Restores `input` into `output_dir` (ending in a backslash) under its stored
+/// name. Prints "USQ: IN  ->  STORED". Skipped for a
 /// file that is not squeezed, a node count out of range, a damaged header or
 /// table, a stored name that is not allowed, or an output that would be the input
 /// itself (nothing is created then). Stop when the input cannot be opened, the
-/// output cannot be created, a write fails, or the checksum does not match (the
-/// output is kept then).
-Outcome UnsqueezeFile(const char* input_name, const std::string& output_dir);
+/// output cannot be created, a write or the close of the output fails ("Disk is
+/// Full."), or the checksum does not match (the output is kept then).
+Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir);
 
 }  // namespace fw::sq

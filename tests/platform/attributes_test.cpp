@@ -5,6 +5,7 @@
 
 #include "fs_fixture.h"
 #include "platform/attribute_store.h"
+#include "platform/file_layer.h"
 #include "platform/host_calls.h"
 
 namespace {
@@ -58,10 +59,41 @@ TEST_F(Attributes, RoundTripThroughTheExtendedAttribute) {
   EXPECT_EQ(Get("D:\\F.TXT"), dos::kAttrArchive);
   ::stat(Host("f.txt").c_str(), &st);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-  // Directory and label bits cannot be set; a directory keeps its bit.
+  // A value with a label or directory bit is refused and changes nothing.
   MakeDir("d");
-  ASSERT_EQ(dos::SetFileAttributes("D:\\D", dos::kAttrHidden | dos::kAttrLabel), 0);
+  ASSERT_EQ(dos::SetFileAttributes("D:\\D", dos::kAttrHidden), 0);
+  EXPECT_EQ(dos::SetFileAttributes("D:\\D", dos::kAttrSystem | dos::kAttrLabel), 5);
+  EXPECT_EQ(dos::SetFileAttributes("D:\\F.TXT", dos::kAttrHidden | dos::kAttrDirectory), 5);
+  EXPECT_EQ(dos::SetFileAttributes("D:\\F.TXT", 0x0E), 5);
   EXPECT_EQ(Get("D:\\D"), dos::kAttrDirectory | dos::kAttrHidden);
+  EXPECT_EQ(Get("D:\\F.TXT"), dos::kAttrArchive);
+}
+
+TEST_F(Attributes, ReadOnlyOfADirectoryIsKeptOutOfItsPermissions) {
+  if (!HostHasXattrs()) GTEST_SKIP() << "no user extended attributes here";
+  MakeDir("d");
+  struct stat before;
+  ASSERT_EQ(::stat(Host("d").c_str(), &before), 0);
+  ASSERT_EQ(dos::SetFileAttributes("D:\\D", dos::kAttrReadOnly | dos::kAttrHidden), 0);
+  EXPECT_EQ(Get("D:\\D"), dos::kAttrDirectory | dos::kAttrReadOnly | dos::kAttrHidden);
+  EXPECT_EQ(List("D:\\D", 0x16), (std::vector<std::string>{"D"}));
+  char buf[32] = {};
+  ssize_t n = ::getxattr(Host("d").c_str(), "user.DOSATTRIB", buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), std::string("0x13\0", 5));
+  struct stat after;
+  ASSERT_EQ(::stat(Host("d").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  // Files can still be made in it, as in a read-only DOS directory.
+  int h = dos::FileCreate("D:\\D\\NEW.TXT");
+  EXPECT_GE(h, 5);
+  dos::FileClose(h);
+  ASSERT_EQ(dos::SetFileAttributes("D:\\D", 0), 0);
+  EXPECT_EQ(Get("D:\\D"), dos::kAttrDirectory);
+  // A read-only bit stored for a file by another program does not count: the
+  // file's own permission says.
+  Touch("w.txt");
+  ASSERT_EQ(::setxattr(Host("w.txt").c_str(), "user.DOSATTRIB", "0x21", 5, 0), 0);
+  EXPECT_EQ(Get("D:\\W.TXT"), dos::kAttrArchive);
 }
 
 TEST_F(Attributes, ValuesWrittenByOthersAreReadWithOrWithoutTheNul) {
@@ -70,7 +102,7 @@ TEST_F(Attributes, ValuesWrittenByOthersAreReadWithOrWithoutTheNul) {
     uint8_t bits;
   } cases[] = {
       {std::string("0x22\0", 5), 0x22}, {"0x2", 0x02}, {"0X4 some trailing text", 0x04}, {"0x10", 0x00},
-      {"0x27", 0x26}, {"garbage", 0xFF}, {"0x", 0xFF},
+      {"0x27", 0x27}, {"garbage", 0xFF}, {"0x", 0xFF},
   };
   for (const Case& c : cases) {
     uint8_t bits = 0xFF;

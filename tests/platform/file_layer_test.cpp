@@ -122,6 +122,96 @@ TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
   EXPECT_EQ(Read("locked.txt"), "keep");
 }
 
+// Late write failures (network and quota file systems) arrive at close.
+TEST_F(FileLayer, AFailedCloseOfAWrittenFileIsAFailedWrite) {
+  Touch("old.txt", "old");
+  struct Case {
+    const char* what;
+    std::function<int()> open;
+    bool write;
+    int result;  // of the close
+  } cases[] = {
+      {"created", [] { return dos::FileCreate("D:\\NEW.TXT"); }, false, -1},
+      {"created and written", [] { return dos::FileCreate("D:\\NEW.TXT"); }, true, -1},
+      {"opened and written", [] { return dos::FileOpen("D:\\OLD.TXT", dos::kOpenWrite); }, true,
+       -1},
+      {"opened for writing, not written",
+       [] { return dos::FileOpen("D:\\OLD.TXT", dos::kOpenWrite); }, false, 0},
+      {"only read", [] { return dos::FileOpen("D:\\OLD.TXT", dos::kOpenRead); }, false, 0},
+  };
+  for (const char* fault : {"close:1:ENOSPC", "close:1:EDQUOT"}) {
+    for (const Case& c : cases) {
+      const int h = c.open();
+      ASSERT_GE(h, 5) << c.what;
+      if (c.write) {
+        ASSERT_EQ(WriteAll(h, "abc"), 3) << c.what;
+      }
+      ASSERT_TRUE(dos::ParseFaults(fault));
+      EXPECT_EQ(dos::FileClose(h), c.result) << c.what << " " << fault;
+      if (c.result == -1) {
+        EXPECT_EQ(dos::LastError(), 39) << c.what;
+      }
+      EXPECT_FALSE(dos::IsOpen(h)) << c.what;  // the handle is free either way
+      dos::ClearFaults();
+    }
+  }
+  EXPECT_EQ(CriticalCodeOf([] {
+              const int h = dos::FileCreate("D:\\NEW.TXT");
+              dos::ParseFaults("close:1:EIO");
+              dos::FileClose(h);
+            }),
+            dos::kWriteFault);
+  dos::ClearFaults();
+}
+
+TEST_F(FileLayer, CreateFollowsALinkOnlyWhenAsked) {
+  MakeDir("far");
+  Touch("far/target.txt", "far away");
+  ASSERT_EQ(::symlink("far/target.txt", Host("link.txt").c_str()), 0);
+  // Names the user typed: as the host does, the file the link points to.
+  int h = dos::FileCreate("D:\\LINK.TXT");
+  ASSERT_GE(h, 5);
+  ASSERT_EQ(WriteAll(h, "typed"), 5);
+  ASSERT_EQ(dos::FileClose(h), 0);
+  EXPECT_EQ(Read("far/target.txt"), "typed");
+  struct stat st;
+  ASSERT_EQ(::lstat(Host("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // Names from outside input: the link is replaced, its target untouched.
+  h = dos::FileCreate("D:\\LINK.TXT", dos::CreateLinks::kReplace);
+  ASSERT_GE(h, 5);
+  ASSERT_EQ(WriteAll(h, "stored"), 6);
+  ASSERT_EQ(dos::FileClose(h), 0);
+  EXPECT_EQ(Read("far/target.txt"), "typed");
+  ASSERT_EQ(::lstat(Host("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Read("link.txt"), "stored");
+  // ... and the replaced entry goes on under its DOS name.
+  EXPECT_EQ(List("D:\\*.*", 0), (std::vector<std::string>{"LINK.TXT"}));
+
+  // A plain existing file is truncated either way; a read-only one refused.
+  h = dos::FileCreate("D:\\LINK.TXT", dos::CreateLinks::kReplace);
+  ASSERT_GE(h, 5);
+  ASSERT_EQ(dos::FileClose(h), 0);
+  EXPECT_EQ(Read("link.txt"), "");
+  Touch("locked.txt", "keep");
+  ::chmod(Host("locked.txt").c_str(), 0444);
+  EXPECT_EQ(dos::FileCreate("D:\\LOCKED.TXT", dos::CreateLinks::kReplace), -1);
+  EXPECT_EQ(dos::LastError(), 5);
+  EXPECT_EQ(Read("locked.txt"), "keep");
+
+  // A failing removal of the link leaves everything as it was.
+  ASSERT_EQ(::symlink("far/target.txt", Host("again.txt").c_str()), 0);
+  ASSERT_TRUE(dos::ParseFaults("unlink:1:EACCES"));
+  EXPECT_EQ(dos::FileCreate("D:\\AGAIN.TXT", dos::CreateLinks::kReplace), -1);
+  dos::ClearFaults();
+  EXPECT_EQ(dos::LastError(), 5);
+  ASSERT_EQ(::lstat(Host("again.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read("far/target.txt"), "typed");
+}
+
 TEST_F(FileLayer, RenameAndDeleteFollowTheDosNames) {
   Touch("my long name.txt", "data");
   ASSERT_EQ(dos::FileRename("D:\\MYLONG~1.TXT", "D:\\SHORT.TXT"), 0);

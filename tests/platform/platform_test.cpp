@@ -25,33 +25,42 @@ class PlatformStart : public ScratchDrive {
   }
 };
 
-TEST_F(PlatformStart, TakesItsOwnOptionsAndLeavesTheRest) {
+// The mappings of `text`, parsed as the command line hands them over.
+std::vector<dos::DriveSpec> Specs(const std::string& text) {
+  std::vector<dos::DriveSpec> specs;
+  std::string error;
+  EXPECT_TRUE(dos::ParseDriveSpecs(text, specs, error)) << error;
+  return specs;
+}
+
+TEST_F(PlatformStart, TheCommandLineMappingsWinOverTheVariable) {
   MakeDir("e");
   MakeDir("f");
   setenv("FILEWARD_DRIVES", ("E=" + Host("e") + ":ro,F=/nonexistent").c_str(), 1);
-  std::vector<std::string> args = {"B:\\WORK", "--drive", "F=" + Host("f"), "*.TXT", "--drive=G=" + root_ + ":label=G"};
   std::string error;
-  ASSERT_TRUE(dos::PlatformInit(args, error)) << error;  // the option's F: replaces the variable's
-  EXPECT_EQ(args, (std::vector<std::string>{"B:\\WORK", "*.TXT"}));
+  // The option's F: replaces the variable's, whose root would not do.
+  ASSERT_TRUE(dos::PlatformInit(Specs("F=" + Host("f") + ",G=" + root_ + ":label=G"), error))
+      << error;
   EXPECT_TRUE(dos::DriveExists('e'));
   EXPECT_TRUE(dos::DriveExists('F'));
   EXPECT_TRUE(dos::DriveExists('G'));
   EXPECT_EQ(dos::DriveCount(), 7);
   EXPECT_EQ(List("G:\\*.*", 0x08), (std::vector<std::string>{"G"}));
 
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--drive"}, {"--drive=Z"}, {"--drive", "H=/nonexistent"}}) {
-    EXPECT_FALSE(dos::PlatformInit(bad, error));
-    EXPECT_FALSE(error.empty());
-  }
+  unsetenv("FILEWARD_DRIVES");
+  EXPECT_FALSE(dos::PlatformInit(Specs("H=/nonexistent"), error));
+  EXPECT_EQ(error, "drive H: root directory /nonexistent does not exist");
+  setenv("FILEWARD_DRIVES", "Z", 1);
+  EXPECT_FALSE(dos::PlatformInit({}, error));
+  EXPECT_EQ(error, "FILEWARD_DRIVES: bad drive mapping 'Z': expected LETTER=PATH");
 }
 
 TEST_F(PlatformStart, CaseAndFaultsFromTheEnvironment) {
   setenv("FILEWARD_DRIVES", ("D=" + root_).c_str(), 1);
   setenv("FILEWARD_CASE", "upper", 1);
   setenv("FILEWARD_FAULTS", "create:1:EACCES", 1);
-  std::vector<std::string> args;
   std::string error;
-  ASSERT_TRUE(dos::PlatformInit(args, error)) << error;
+  ASSERT_TRUE(dos::PlatformInit({}, error)) << error;
 #ifdef FILEWARD_FAULT_SEAM
   EXPECT_EQ(dos::FileCreate("D:\\FIRST.TXT"), -1);
   EXPECT_EQ(dos::LastError(), 5);

@@ -35,9 +35,9 @@ TEST(CriticalErrorCleanup, ClosesEveryOpenSlotAndKeepsWhatWasWritten) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string host = dir;
   const auto r = fw_test::RunWithConsole("", [host] {
-    std::vector<std::string> args = {"--drive", "C=" + host};
+    std::vector<dos::DriveSpec> specs;
     std::string error;
-    if (!dos::PlatformInit(args, error)) {
+    if (!dos::ParseDriveSpecs("C=" + host, specs, error) || !dos::PlatformInit(specs, error)) {
       fw_test::ChildPrintf("init: %s", error.c_str());
       return;
     }

@@ -84,6 +84,21 @@ TEST(QCommand, SingleFile) {
            UsqLine("HELLO.TQT", "HELLO.TXT") + Hello(),
        1,
        {{"w/hello.txt", "hello"}}},
+      {"a failed close of the squeezed output: no done., the output deleted",
+       Work(),
+       {.keys = "  QS.\rX", .cwd = "w", .faults = "close:2+:ENOSPC"},
+       Start(5) + Dot() + " " + DotDot() + " " + Abc() + Ask('S', ".") +
+           "\n\rSQ: ABC.TXT  -->  ABC.TQT, scanning, analyzing, squeezing, " +
+           Msg("Create or write error. Cannot squeeze file.") + Abc(),
+       1,
+       {{"w/abc.tqt", std::nullopt}, {"w/abc.txt", "abc"}}},
+      {"a failed close of the unsqueezed output: Disk is Full., the output kept",
+       Work(),
+       {.keys = "   QR.\rX", .cwd = "w", .faults = "close:2+:EDQUOT"},
+       Start(5) + Dot() + " " + DotDot() + " " + Abc() + " " + Hello() + Ask('R', ".") +
+           UsqLine("HELLO.TQT", "HELLO.TXT") + Msg("Disk is Full.") + Hello(),
+       1,
+       {{"w/hello.txt", "hello"}}},
       {"a key other than S, U or R ends the command silently",
        Work(),
        {.keys = "  QxX", .cwd = "w"},

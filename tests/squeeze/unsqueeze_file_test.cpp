@@ -1,6 +1,8 @@
 // Unsqueeze file, row by row of its failure table and each refusal, through the
 // command-line mode: the texts, the exit status, and what is on disk afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,6 +89,19 @@ TEST(UnsqueezeFile, FailureTable) {
        UsqLine("BIG.TQT", "BIG.TXT") + Msg("Disk is Full.") + end,
        1,
        {{"big.txt", big.substr(0, 20000)}}},
+      {"a failed close of the output is disk full: the output stays, the run ends",
+       {{.path = "big.tqt", .content = big_sq},
+        {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
+       {.args = {"--unsqueeze", "big.tqt", "b.tqt"}, .faults = "close:2:ENOSPC"},
+       UsqLine("BIG.TQT", "BIG.TXT") + Msg("Disk is Full.") + end,
+       1,
+       {{"big.txt", big}, {"b.txt", std::nullopt}}},
+      {"every close failing: the same",
+       {{.path = "fox.tqt", .content = good}},
+       {.args = {"--unsqueeze", "fox.tqt"}, .faults = "close:1+:ENOSPC"},
+       UsqLine("FOX.TQT", "FOX.TXT") + Msg("Disk is Full.") + end,
+       1,
+       {{"fox.txt", kText}}},
       {"checksum mismatch: the output stays",
        {{.path = "fox.tqt", .content = Patched(good, 2, {0x00, 0x00})}},
        {.args = {"--unsqueeze", "fox.tqt"}},
@@ -236,6 +251,42 @@ TEST(UnsqueezeFile, Refusals) {
        1,
        {{"self.tqt", Squeezed("data", "self.tqt")}}},
   });
+}
+
+// The stored name is outside input: whatever stands under that name in the
+// output directory, the output is written there as a new file, never through a
+// symbolic link to somewhere else.
+TEST(UnsqueezeFile, AStoredNameNeverWritesThroughALink) {
+  const std::string small = Big(3000), far = Big(25000);
+  const std::string squeezed = Squeezed(small, "FARAWAY.DOC");
+  struct Case {
+    const char* name;
+    const char* target;  // of the link out/faraway.doc, relative to out/
+  } cases[] = {
+      {"a link to a file elsewhere", "../far/faraway.doc"},
+      {"a dangling link", "../far/new.doc"},
+      {"a link to a directory", "../far"},
+      {"a link to the input itself", "../x.tqt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree({{.path = "x.tqt", .content = squeezed},
+                   {.path = "far/"},
+                   {.path = "far/faraway.doc", .content = far},
+                   {.path = "out/"}});
+    ASSERT_EQ(::symlink(c.target, (tree.root() + "/out/faraway.doc").c_str()), 0);
+    const RunResult r =
+        RunFileward(tree, {.args = {"--unsqueeze", "--output", "{root}/out", "x.tqt"}});
+    EXPECT_TRUE(SameOutput(UsqLine("X.TQT", "FARAWAY.DOC") + "\n\r", r.out));
+    EXPECT_EQ(r.exit_code, 0);
+    struct stat st;
+    ASSERT_EQ(::lstat((tree.root() + "/out/faraway.doc").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(HostFile(tree, "out/faraway.doc"), small);
+    EXPECT_EQ(HostFile(tree, "far/faraway.doc"), far);
+    EXPECT_EQ(HostFile(tree, "far/new.doc"), std::nullopt);
+    EXPECT_EQ(HostFile(tree, "x.tqt"), squeezed);
+  }
 }
 
 }  // namespace

@@ -150,13 +150,36 @@ TEST(Transcript, DeepDirectoriesAreShownInFull) {
   });
 }
 
+TEST(Transcript, ConsoleAndStartUpCallsFailThroughTheSeam) {
+  RunRows({
+      {"a keyboard that fails ends the program as the end of the keys does",
+       kWork,
+       {.keys = " X", .cwd = "work", .faults = "conin:1:EIO"},
+       kWorkStart + Line(1, ".", kDot)},
+      {"a screen that fails loses the text, the keys still work",
+       kWork,
+       {.keys = " X", .cwd = "work", .faults = "conout:1+:EIO"},
+       ""},
+      {"no host current directory: the start is the root of C:",
+       kWork,
+       {.keys = "X", .cwd = "work", .faults = "getcwd:1:EACCES"},
+       StartOf("C:\\", 1000000, 250000, 1) + Line(1, "WORK", kDot)},
+  });
+  TempTree tree(kWork);
+  const RunResult r = RunFileward(tree, {.keys = "X", .faults = "realpath:1:EACCES"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("fileward: drive C: root directory ", 0), 0u) << r.err;
+  EXPECT_EQ(r.exit_code, 3);
+}
+
 TEST(Transcript, HostOptions) {
   TempTree tree({});
   const RunResult version = RunFileward(tree, {.args = {"--version"}});
   EXPECT_EQ(version.out, "FILEWARD 2.00 (fileward 2.0.0)\n");
   EXPECT_EQ(version.exit_code, 0);
   const RunResult help = RunFileward(tree, {.args = {"--help"}});
-  EXPECT_EQ(help.out.rfind("usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n", 0),
+            0u);
   EXPECT_NE(help.out.find("FILEWARD_DRIVES"), std::string::npos);
   EXPECT_EQ(help.exit_code, 0);
   // Settings that cannot be used end before anything is shown, with exit code 3.

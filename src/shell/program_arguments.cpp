@@ -1,0 +1,124 @@
+#include "shell/program_arguments.h"
+
+#include <string_view>
+
+namespace fw {
+namespace {
+
+struct ModeOption {
+  const char* option;
+  ProgramMode mode;
+};
+constexpr ModeOption kModeOptions[] = {
+    {"--help", ProgramMode::kHelp},
+    {"--version", ProgramMode::kVersion},
+    {"--squeeze", ProgramMode::kSqueeze},
+    {"--unsqueeze", ProgramMode::kUnsqueeze},
+};
+
+const char* OptionOf(ProgramMode mode) {
+  for (const ModeOption& m : kModeOptions)
+    if (m.mode == mode) return m.option;
+  return "";
+}
+
+bool IsSqueezeMode(ProgramMode mode) {
+  return mode == ProgramMode::kSqueeze || mode == ProgramMode::kUnsqueeze;
+}
+
+// An option with a value: "--name VALUE" or "--name=VALUE". True when `word` is
+// that option; `value` is then set, or `missing` when no value follows.
+bool TakeValued(const std::vector<std::string>& args, size_t& i, std::string_view name,
+                std::string& value, bool& missing) {
+  const std::string& word = args[i];
+  if (word == name) {
+    missing = i + 1 == args.size();
+    if (!missing) value = args[++i];
+    return true;
+  }
+  if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
+      word[name.size()] == '=') {
+    value = word.substr(name.size() + 1);
+    missing = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments& out,
+                          std::string& error) {
+  out = ProgramArguments{};
+  std::string first_error;
+  bool mode_given = false, squeeze_asked = false, output_given = false;
+  auto fail = [&](std::string text) {
+    if (first_error.empty()) first_error = std::move(text);
+  };
+  bool options_ended = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (options_ended || word.size() < 2 || word[0] != '-') {
+      out.words.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string value;
+    bool missing = false;
+    if (TakeValued(args, i, "--drive", value, missing)) {
+      if (missing || value.empty()) {
+        fail("--drive needs a drive mapping such as D=/srv/data");
+        continue;
+      }
+      std::vector<dos::DriveSpec> specs;
+      std::string why;
+      if (!dos::ParseDriveSpecs(value, specs, why)) {
+        fail(why);
+      } else if (specs.empty()) {
+        fail("bad drive mapping '" + value + "': names no drive");
+      } else {
+        out.drives.insert(out.drives.end(), specs.begin(), specs.end());
+      }
+      continue;
+    }
+    if (TakeValued(args, i, "--output", value, missing)) {
+      if (missing || value.empty()) {
+        fail("--output needs a directory");
+      } else if (output_given) {
+        fail("--output given twice");
+      } else {
+        out.output_dir = value;
+      }
+      output_given = true;
+      continue;
+    }
+    bool known = false;
+    for (const ModeOption& m : kModeOptions) {
+      if (word != m.option) continue;
+      known = true;
+      squeeze_asked = squeeze_asked || IsSqueezeMode(m.mode);
+      if (mode_given && out.mode != m.mode) {
+        fail(std::string(OptionOf(out.mode)) + " and " + m.option + " cannot be used together");
+      } else {
+        out.mode = m.mode;
+        mode_given = true;
+      }
+    }
+    if (!known) fail("unknown option " + word);
+  }
+  if (first_error.empty()) {
+    if (output_given && !IsSqueezeMode(out.mode)) {
+      fail("--output goes with --squeeze or --unsqueeze");
+    } else if (IsSqueezeMode(out.mode) && out.words.empty()) {
+      fail(std::string(OptionOf(out.mode)) + " needs a file");
+    }
+  }
+  if (first_error.empty()) return 0;
+  error = first_error + " (see fileward --help)";
+  return squeeze_asked ? kExitUsage : kExitBadSettings;
+}
+
+}  // namespace fw

@@ -1,0 +1,44 @@
+#pragma once
+// The program's command line, read in one place before anything runs:
+//
+//   fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]
+//   fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR] FILE...
+//   fileward --help | --version
+//
+// Options may come in any order among the words; `--drive=MAPPING` and
+// `--output=DIR` are the same as the two-word forms. A word that starts with
+// '-' (other than "-" itself) is an option; a lone `--` ends the options, and
+// every word after it is a word, even one that starts with '-'.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+
+namespace fw {
+
+enum class ProgramMode { kBrowse, kHelp, kVersion, kSqueeze, kUnsqueeze };
+
+struct ProgramArguments {
+  ProgramMode mode = ProgramMode::kBrowse;
+  std::vector<dos::DriveSpec> drives;     // the --drive mappings, in order
+  std::optional<std::string> output_dir;  // --output, squeeze modes only
+  std::vector<std::string> words;         // start path and mask, or the files
+};
+
+/// Exit status of a command line the program cannot take: in the squeeze modes
+/// a usage error, otherwise the status of unusable settings.
+constexpr int kExitUsage = 2;
+constexpr int kExitBadSettings = 3;
+
+/// Reads the words of the command line (without the program name). Returns 0
+/// with `out` filled; or, for an unknown option, two different modes, an option
+/// without its value, an empty or malformed drive mapping, --output given twice
+/// or outside the squeeze modes, or a squeeze mode without a file, the exit
+/// status (kExitUsage when a squeeze mode was asked for, else kExitBadSettings)
+/// with a one-line `error` (without the program's name) that quotes the word.
+int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments& out,
+                          std::string& error);
+
+}  // namespace fw

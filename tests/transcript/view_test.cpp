@@ -158,13 +158,8 @@ std::string BigNames(int from, int to) {
   std::string text;
   for (int n = from; n < to; ++n) {
     if (n % 6 == 0) text += "\n\r";
-    char name[16];
-    if (n == 0)
-      std::snprintf(name, sizeof name, ".");
-    else if (n == 1)
-      std::snprintf(name, sizeof name, "..");
-    else
-      std::snprintf(name, sizeof name, "F%04d.TXT", n - 1);
+    std::string name = n == 0 ? "." : n == 1 ? ".." : std::to_string(n - 1);
+    if (n > 1) name = "F" + std::string(4 - name.size(), '0') + name + ".TXT";
     text += Column(name);
   }
   return text;

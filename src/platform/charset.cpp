@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace dos {
 namespace {
@@ -82,8 +83,24 @@ const GlyphTable& Glyphs() {
   return table;
 }
 
-bool PassesAsControl(unsigned char b) {
-  return b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D;
+bool PassesAsControl(unsigned char b, bool file_text) {
+  if (b == 0x0A || b == 0x0D) return true;
+  return !file_text && (b == 0x07 || b == 0x08 || b == 0x09);
+}
+
+// Bytes that go out as they are in every mode: printable ASCII, LF and CR.
+bool PlainByte(unsigned char b) { return (b >= 0x20 && b < 0x7F) || b == 0x0A || b == 0x0D; }
+
+// Whether eight bytes are all printable ASCII (20h to 7Eh), tested at once: a
+// byte from 80h up, below 20h, or equal to 7Fh sets its top bit in one of the
+// three terms. Line ends fail the test and go the byte-wise way.
+bool PlainWord(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t below_space = x - 0x20 * kOnes;         // borrows where a byte < 20h
+  const uint64_t is_del = (x ^ (0x7F * kOnes)) - kOnes;  // borrows where a byte == 7Fh
+  return ((x | below_space | is_del) & kHigh) == 0;
 }
 
 // Length of the UTF-8 sequence a lead byte starts, 0 for a byte that cannot
@@ -124,7 +141,7 @@ std::string_view Cp437Glyph(unsigned char b) {
 }
 
 void RenderBytes(std::string_view bytes, Charset cs, std::string& pending, bool final,
-                 std::string& out) {
+                 std::string& out, bool file_text) {
   // The unfinished sequence of the previous call goes first; joining the two
   // keeps the scan below simple and costs nothing when `pending` is empty.
   std::string joined;
@@ -137,9 +154,21 @@ void RenderBytes(std::string_view bytes, Charset cs, std::string& pending, bool 
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
+    // Runs of plain text, the bulk of any file, are copied in one piece.
+    size_t plain = i;
+    for (;;) {
+      while (plain + 8 <= n && PlainWord(bytes.data() + plain)) plain += 8;
+      if (plain == n || !PlainByte(static_cast<unsigned char>(bytes[plain]))) break;
+      ++plain;
+    }
+    if (plain > i) {
+      out.append(bytes.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
-      if ((b < 0x20 && !PassesAsControl(b)) || b == 0x7F) {
+      if ((b < 0x20 && !PassesAsControl(b, file_text)) || b == 0x7F) {
         AppendGlyph(b, out);
       } else {
         out.push_back(static_cast<char>(b));

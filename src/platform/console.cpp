@@ -94,12 +94,18 @@ void WriteAll(const std::string& data) {
   }
 }
 
-void WriteOut(bool final) {
+// Renders what `out` holds onto `rendered`.
+void RenderOut(bool final) {
   ConsoleState& s = State();
-  s.rendered.clear();
   RenderBytes(s.out, s.charset, s.pending, final, s.rendered);
   s.out.clear();
+}
+
+void WriteOut(bool final) {
+  ConsoleState& s = State();
+  RenderOut(final);
   WriteAll(s.rendered);
+  s.rendered.clear();
 }
 
 void Put(uint8_t ch) {
@@ -114,13 +120,19 @@ void Put(uint8_t ch) {
 int ReadByte(int timeout_ms) {
   ConsoleState& s = State();
   if (s.eof) return -1;
+  // Without a time limit the read itself waits: the poll is only needed for a
+  // limit, or for an input that does not block (EAGAIN). One system call per
+  // key instead of two counts when a script pipes in thousands of keys.
+  bool poll_first = timeout_ms >= 0;
   for (;;) {
-    int r = host::ConsolePoll(STDIN_FILENO, POLLIN, timeout_ms);
-    if (r == -1 && errno == EINTR) continue;
-    if (r == 0) return 0;
-    if (r == -1 && errno != EINTR) {
-      s.eof = true;  // stdin closed or unusable
-      return -1;
+    if (poll_first) {
+      int r = host::ConsolePoll(STDIN_FILENO, POLLIN, timeout_ms);
+      if (r == -1 && errno == EINTR) continue;
+      if (r == 0) return 0;
+      if (r == -1 && errno != EINTR) {
+        s.eof = true;  // stdin closed or unusable
+        return -1;
+      }
     }
     char c;
     long n = host::ConsoleRead(&c, 1);
@@ -132,6 +144,7 @@ int ReadByte(int timeout_ms) {
     if (n == -1 && errno == EINTR) continue;
     if (n == -1 && errno == EAGAIN) {
       if (timeout_ms == 0) return 0;
+      poll_first = true;
       continue;
     }
     s.eof = true;  // 0 bytes, or an error such as EIO after a hang-up
@@ -237,6 +250,25 @@ void DirectConsoleWrite(std::string_view bytes) {
   for (char c : bytes) Put(static_cast<uint8_t>(c));
 }
 
+// File text is rendered at once by its stricter rules, after the program text
+// written before it. An unfinished UTF-8 sequence carries over between the two:
+// it holds no control byte, so the rules agree on it. A carriage return goes in
+// after a line feed, where no sequence can be unfinished.
+void DirectConsoleWriteText(std::string_view bytes, bool cr_after_lf) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  if (!s.out.empty()) RenderOut(false);
+  for (;;) {
+    const size_t lf = cr_after_lf ? bytes.find('\n') : std::string_view::npos;
+    if (lf == std::string_view::npos) break;
+    RenderBytes(bytes.substr(0, lf + 1), s.charset, s.pending, false, s.rendered, true);
+    s.rendered.push_back('\r');
+    bytes.remove_prefix(lf + 1);
+  }
+  RenderBytes(bytes, s.charset, s.pending, false, s.rendered, true);
+  if (s.rendered.size() >= kOutputChunk) WriteOut(false);
+}
+
 uint8_t DirectConsoleInput() {
   ConsoleFlush();
   if (!FillKeys(true)) Terminate(1);
@@ -292,7 +324,7 @@ int ConsoleReadLine(char* buf, int max) {
 
 void ConsoleFlush() {
   ConsoleState& s = State();
-  if (s.out.empty() && s.pending.empty()) return;
+  if (s.out.empty() && s.pending.empty() && s.rendered.empty()) return;
   WriteOut(true);
 }
 

@@ -275,7 +275,8 @@ int FileWrite(int handle, const void* buf, unsigned count) {
       DirectConsoleWrite(std::string_view(static_cast<const char*>(buf), count));
       return static_cast<int>(count);
     case Kind::kPrinter:
-      return WritePrinter(h->printer, buf, count);
+      if (int r = WritePrinter(h->printer, buf, count); r != 0) return Fail(r);
+      return static_cast<int>(count);
     default:
       break;
   }
@@ -353,7 +354,7 @@ int FileClose(int handle) {
   Handle closing = *h;
   *h = Handle{};  // the handle is free whatever the close says
   if (closing.kind == Kind::kPrinter) {
-    ClosePrinter(closing.printer);
+    if (int r = ClosePrinter(closing.printer); r != 0) return Fail(r);
   } else if (closing.kind == Kind::kFile && host::Close(closing.fd) != 0 && closing.written) {
     // Network and quota file systems report late write failures here: the file
     // on disk may be short, so the close is a failed write. A file only read

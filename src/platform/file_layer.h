@@ -51,10 +51,11 @@ int FileWrite(int handle, const void* buf, unsigned count);
 /// or fell short (disk full) rather than the read side.
 int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed);
 
-/// 3Eh: 0, or -1 for a handle that is not open or for a file created or written
-/// through this handle whose host close fails (a failed write: disk full gives
-/// 39). A failed close of a file that was only read is passed over. The handle
-/// is free afterwards in every case. Handles 0 to 4: 0, nothing done.
+/// 3Eh: 0, or -1 for a handle that is not open, for a printer whose command
+/// failed, or for a file created or written through this handle whose host
+/// close fails (a failed write: disk full gives 39). A failed close of a file
+/// that was only read is passed over. The handle is free afterwards in every
+/// case. Handles 0 to 4: 0, nothing done.
 int FileClose(int handle);
 
 /// 42h: the new position, or -1.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -259,12 +260,38 @@ void SetNoReplaceRenameUnsupportedForTest(bool unsupported) {
 
 namespace dos::host {
 
-FILE* OpenPipe(const std::string& command) {
-  if (Injected(HostCall::kOpen)) return nullptr;
-  return ::popen(command.c_str(), "we");
+int SpawnPipeWriter(const std::string& command, int& pid) {
+  if (Injected(HostCall::kOpen)) return -1;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t child = -1;
+  const int err =
+      ::posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[0]);
+  if (err != 0) {
+    ::close(ends[1]);
+    errno = err;
+    return -1;
+  }
+  pid = child;
+  return ends[1];
 }
 
-int ClosePipe(FILE* pipe) { return ::pclose(pipe); }
+int WaitChild(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+bool IsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 long WritePipe(int fd, const void* buf, size_t count) {
   struct sigaction ignore {

@@ -115,10 +115,14 @@ void SetNoReplaceRenameUnsupportedForTest(bool unsupported);
 
 namespace dos::host {
 
-/// popen(3) for writing: runs `command` through /bin/sh -c. Counts as an "open".
-FILE* OpenPipe(const std::string& command);
-/// pclose(3); the command's exit status, or -1.
-int ClosePipe(FILE* pipe);
+/// Starts `/bin/sh -c command` with its standard input on a new pipe and its
+/// standard output on /dev/null (its error output is the program's). Counts as
+/// an "open". The pipe's write end and the child in `pid`, or -1 with errno.
+int SpawnPipeWriter(const std::string& command, int& pid);
+/// Waits for a child of SpawnPipeWriter; its wait status, or -1.
+int WaitChild(int pid);
+/// True when `path` names a file the user may execute.
+bool IsExecutable(const std::string& path);
 /// write(2) to a pipe with SIGPIPE held off, so a reader that went away gives
 /// EPIPE instead of ending the program. Counts as a "write".
 long WritePipe(int fd, const void* buf, size_t count);

@@ -25,7 +25,9 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   if (const char* printer = std::getenv("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
   LoadFaultsFromEnvironment();
   std::string cwd;
-  if (!host::CurrentDirectory(cwd)) cwd = "/";
+  // One character, not a literal: GCC 12 at -O3 takes the literal assignment
+  // for an overlapping copy (-Wrestrict) and the Release build fails.
+  if (!host::CurrentDirectory(cwd)) cwd.assign(1, '/');
   return InitDrives(specs, cwd, error);
 }
 

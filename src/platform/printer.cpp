@@ -1,7 +1,7 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +12,10 @@
 
 namespace dos {
 namespace {
+
+// No DOS error number says "printer not ready" outside a critical error; the
+// print command only tells success from failure.
+constexpr int kNotReadyError = 5;
 
 std::optional<std::string> g_target;
 
@@ -25,7 +29,7 @@ bool OnPath(const char* program) {
     std::string candidate(dir.empty() ? std::string_view(".") : dir);
     candidate += '/';
     candidate += program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (host::IsExecutable(candidate)) return true;
     if (end == std::string_view::npos) return false;
     rest.remove_prefix(end + 1);
   }
@@ -42,13 +46,10 @@ int OpenPrinter(PrinterSink& sink) {
   } else if (OnPath("lp")) {
     target = "|lp";
   } else {
-    return 5;
+    return kNotReadyError;
   }
   if (target[0] == '|') {
-    FILE* pipe = host::OpenPipe(target.substr(1));
-    if (!pipe) return CheckHostError(errno, HostOpKind::kPrinter);
-    sink.pipe = pipe;
-    sink.fd = fileno(pipe);
+    sink.command = target.substr(1);
     return 0;
   }
   int fd = host::Open(target, O_WRONLY | O_APPEND | O_CREAT, 0666, false, false);
@@ -58,26 +59,52 @@ int OpenPrinter(PrinterSink& sink) {
 }
 
 int WritePrinter(PrinterSink& sink, const void* buf, unsigned count) {
+  if (sink.failed) return kNotReadyError;
+  const bool piped = !sink.command.empty();
+  if (piped && sink.pid < 0) {
+    sink.fd = host::SpawnPipeWriter(sink.command, sink.pid);
+    if (sink.fd < 0) {
+      sink.failed = true;
+      return kNotReadyError;
+    }
+  }
   const char* p = static_cast<const char*>(buf);
   unsigned done = 0;
   while (done < count) {
-    long n = sink.pipe ? host::WritePipe(sink.fd, p + done, count - done)
-                       : host::Write(sink.fd, p + done, count - done);
+    long n = piped ? host::WritePipe(sink.fd, p + done, count - done)
+                   : host::Write(sink.fd, p + done, count - done);
     if (n <= 0) {
       if (n == 0) errno = EIO;
-      // Every printer failure is a device failure: not ready, or out of paper.
+      // A command that stopped reading has ended or is about to: the pages
+      // are not printed, and its status will say why.
+      if (piped && errno == EPIPE) {
+        sink.failed = true;
+        return kNotReadyError;
+      }
+      // Every other printer failure is a device failure: not ready, or out of
+      // paper.
       CheckHostError(errno, HostOpKind::kPrinter);
       throw CriticalError{kNotReady};
     }
     done += static_cast<unsigned>(n);
   }
-  return static_cast<int>(count);
+  return 0;
 }
 
-void ClosePrinter(PrinterSink& sink) {
-  if (sink.pipe) host::ClosePipe(sink.pipe);
-  else if (sink.fd >= 0) host::Close(sink.fd);
+int ClosePrinter(PrinterSink& sink) {
+  int result = 0;
+  if (!sink.command.empty()) {
+    if (sink.fd >= 0) host::Close(sink.fd);
+    if (sink.pid >= 0) {
+      const int status = host::WaitChild(sink.pid);
+      if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) result = kNotReadyError;
+    }
+    if (sink.failed) result = kNotReadyError;
+  } else if (sink.fd >= 0 && host::Close(sink.fd) != 0) {
+    result = kNotReadyError;
+  }
   sink = PrinterSink{};
+  return result;
 }
 
 }  // namespace dos

@@ -19,6 +19,9 @@
 #include "table/sort_order.h"
 #include "table/tags.h"
 #include "view/execute_command.h"
+#include "view/expand_line.h"
+#include "view/print_command.h"
+#include "view/viewer.h"
 
 namespace fw {
 namespace {
@@ -40,8 +43,8 @@ constexpr Command kCommands[] = {
     {'U', TagCommand, RunsWhen::kTableNotEmpty},
     {'+', TagCommand, RunsWhen::kTableNotEmpty},
     {'-', TagCommand, RunsWhen::kTableNotEmpty},
-    {'V', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag off)
-    {'W', nullptr, RunsWhen::kTableNotEmpty},  // view (WordStar flag on)
+    {'V', ViewCommand, RunsWhen::kTableNotEmpty},          // view (WordStar flag off)
+    {'W', ViewCommand, RunsWhen::kTableNotEmpty},          // view (WordStar flag on)
     {'Z', LogAtPointerCommand, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
     {'/', SortCommand, RunsWhen::kTableNotEmpty},
     {'\\', ListCommand, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
@@ -50,7 +53,7 @@ constexpr Command kCommands[] = {
     // Single-file commands: not on a directory in SINGLE-FILE mode.
     {'C', CopyCommand, RunsWhen::kSingleFileCmd},
     {'E', ExecuteCommand, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
-    {'P', nullptr, RunsWhen::kSingleFileCmd},         // print; the printer slot is cleared after it
+    {'P', PrintCommand, RunsWhen::kSingleFileCmd},    // print; the printer slot is cleared after it
     {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
     {'R', RenameCommand, RunsWhen::kSingleFileCmd},   // rename
     {'Y', SetAttributesCommand, RunsWhen::kSingleFileCmd},  // set attributes
@@ -59,8 +62,8 @@ constexpr Command kCommands[] = {
     {'L', LogCommand, RunsWhen::kAlways},     // log to a new drive or directory
     {'M', ModeCommand, RunsWhen::kAlways},
     {'?', ShowHelpScreen, RunsWhen::kAlways},
-    {'S', SpaceCommand, RunsWhen::kAlways},       // space on disk
-    {'*', InvokePathCommand, RunsWhen::kAlways},  // show and set the invoke path
+    {'S', SpaceCommand, RunsWhen::kAlways},          // space on disk
+    {'*', InvokePathCommand, RunsWhen::kAlways},     // show and set the invoke path
     {'.', MakeDirectoryCommand, RunsWhen::kAlways},  // make a subdirectory
 };
 
@@ -88,6 +91,7 @@ const Command* FindCommand(int key) {
 void DispatchKey(int key) {
   const Command* c = FindCommand(key);
   if (c == nullptr || c->handler == nullptr || !MayRun(c->when)) return;
+  if (key == 'V' || key == 'W') g_wordstar_flag = key == 'W';
   c->handler(key);
   // The printer slot is non-zero only while P runs; the loop, not the print
   // command, empties it afterwards.

@@ -20,6 +20,8 @@ void ConsoleOut(const char* text) {
   }
 }
 
+void TextOut(std::string_view text) { dos::DirectConsoleWriteText(text, true); }
+
 void CharOut(char ch) { dos::DirectConsoleOutput(static_cast<uint8_t>(ch)); }
 
 void ShowMessage(const char* text) {

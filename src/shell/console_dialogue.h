@@ -3,10 +3,17 @@
 // Output only goes forward, line by line; keys are read without the system's echo
 // and the program echoes what it accepts itself.
 
+#include <string_view>
+
 namespace fw {
 
 /// Writes the text; after each line feed a carriage return is written too.
 void ConsoleOut(const char* text);
+
+/// Writes the bytes of a file being shown as ConsoleOut writes text (a carriage
+/// return after each line feed), NUL bytes included. Control bytes other than
+/// the line feed and carriage return are drawn as glyphs, never obeyed.
+void TextOut(std::string_view text);
 
 /// Writes one character with no translation (echoes).
 void CharOut(char ch);

@@ -114,13 +114,27 @@ TempTree::~TempTree() {
 
 namespace {
 
-// Writes `input` to `in_fd` (then closes it) while reading out_fd and err_fd to
-// their ends, within the deadline. Returns false on timeout.
-bool Pump(int in_fd, const std::string& input, int out_fd, int err_fd, std::string& out,
-          std::string& err, int timeout_seconds) {
+// Writes `input` to `in_fd` while reading out_fd and err_fd to their ends,
+// within the deadline; each of `later` is written once its text has appeared in
+// the output (in order), and in_fd is closed when everything is written.
+// Returns false on timeout.
+bool Pump(int in_fd, const std::string& input, const std::vector<KeysWhen>& later, int out_fd,
+          int err_fd, std::string& out, std::string& err, int timeout_seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  std::string pending = input;
   size_t written = 0;
-  if (input.empty()) {
+  size_t next_step = 0;
+  size_t search_from = 0;
+  auto take_steps = [&] {
+    while (next_step < later.size()) {
+      const size_t at = out.find(later[next_step].after, search_from);
+      if (at == std::string::npos) return;
+      search_from = at + later[next_step].after.size();
+      pending += later[next_step++].keys;
+    }
+  };
+  auto all_written = [&] { return written == pending.size() && next_step == later.size(); };
+  if (all_written()) {
     ::close(in_fd);
     in_fd = -1;
   }
@@ -128,7 +142,7 @@ bool Pump(int in_fd, const std::string& input, int out_fd, int err_fd, std::stri
     pollfd fds[3];
     int n = 0;
     int idx_in = -1, idx_out = -1, idx_err = -1;
-    if (in_fd >= 0) idx_in = n, fds[n++] = {in_fd, POLLOUT, 0};
+    if (in_fd >= 0 && written < pending.size()) idx_in = n, fds[n++] = {in_fd, POLLOUT, 0};
     if (out_fd >= 0) idx_out = n, fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) idx_err = n, fds[n++] = {err_fd, POLLIN, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -140,12 +154,9 @@ bool Pump(int in_fd, const std::string& input, int out_fd, int err_fd, std::stri
       return false;
     }
     if (idx_in >= 0 && fds[idx_in].revents) {
-      const ssize_t w = ::write(in_fd, input.data() + written, input.size() - written);
+      const ssize_t w = ::write(in_fd, pending.data() + written, pending.size() - written);
       if (w > 0) written += static_cast<size_t>(w);
-      if (w < 0 || written == input.size()) {
-        ::close(in_fd);
-        in_fd = -1;
-      }
+      if (w < 0) next_step = later.size(), pending.resize(written);
     }
     auto drain = [](int& fd, std::string& into) {
       char buf[65536];
@@ -159,6 +170,11 @@ bool Pump(int in_fd, const std::string& input, int out_fd, int err_fd, std::stri
     };
     if (idx_out >= 0 && fds[idx_out].revents) drain(out_fd, out);
     if (idx_err >= 0 && fds[idx_err].revents) drain(err_fd, err);
+    take_steps();
+    if (in_fd >= 0 && all_written()) {
+      ::close(in_fd);
+      in_fd = -1;
+    }
   }
   if (in_fd >= 0) ::close(in_fd);
   return true;
@@ -220,8 +236,8 @@ RunResult RunFileward(const TempTree& tree, const RunSpec& run) {
   ::close(out[1]);
   ::close(err[1]);
   RunResult result;
-  result.timed_out =
-      !Pump(in[1], run.keys, out[0], err[0], result.out, result.err, run.timeout_seconds);
+  result.timed_out = !Pump(in[1], run.keys, run.keys_when, out[0], err[0], result.out, result.err,
+                           run.timeout_seconds);
   result.exit_code = WaitFor(pid, result.timed_out);
   return result;
 }
@@ -245,7 +261,7 @@ RunResult RunWithConsole(const std::string& keys, const std::function<void()>& b
   ::close(in[0]);
   ::close(out[1]);
   RunResult result;
-  result.timed_out = !Pump(in[1], keys, out[0], -1, result.out, result.err, 20);
+  result.timed_out = !Pump(in[1], keys, {}, out[0], -1, result.out, result.err, 20);
   result.exit_code = WaitFor(pid, result.timed_out);
   return result;
 }

@@ -40,6 +40,13 @@ class TempTree {
   std::string root_;
 };
 
+/// Keys held back until a text has appeared in the output, for a program that
+/// looks for waiting keys (which would take typed-ahead keys too early).
+struct KeysWhen {
+  std::string after;
+  std::string keys;
+};
+
 /// How to run the binary.
 struct RunSpec {
   std::vector<std::string> args{};
@@ -50,6 +57,7 @@ struct RunSpec {
   std::string faults{};            // FILEWARD_FAULTS, empty for none
   std::vector<std::string> env{};  // further NAME=value settings; replace a default one
   int timeout_seconds = 20;
+  std::vector<KeysWhen> keys_when{};  // after `keys`, each in turn
 };
 
 struct RunResult {

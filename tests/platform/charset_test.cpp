@@ -156,3 +156,53 @@ TEST(Charset, SequenceSplitAcrossWritesIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// File text: each byte alone, by the rules as they read. Only LF and CR pass as
+// controls; printable ASCII passes; every other control and DEL is a glyph.
+TEST(Charset, FileTextPassesOnlyLineEnds) {
+  for (int b = 0; b < 0x80; ++b) {
+    const std::string in(1, static_cast<char>(b));
+    std::string pending, out;
+    dos::RenderBytes(in, dos::Charset::kAuto, pending, true, out, true);
+    const bool passes = b == '\n' || b == '\r' || (b >= 0x20 && b < 0x7F);
+    EXPECT_EQ(out, passes ? in : std::string(dos::Cp437Glyph(static_cast<unsigned char>(b))))
+        << "byte " << b;
+  }
+  EXPECT_EQ(Render("\a\b\t", dos::Charset::kAuto), "\a\b\t");  // program text keeps them
+}
+
+// Long runs are tested eight bytes at a time: any byte that is not plain, at any
+// place of a long text, must still be drawn, as a one-byte render draws it.
+TEST(Charset, RunsOfPlainTextMatchByteByByte) {
+  std::mt19937 rng(20261220);
+  const char specials[] = {'\0',
+                           '\a',
+                           '\t',
+                           '\n',
+                           '\r',
+                           0x1B,
+                           0x1F,
+                           0x7F,
+                           static_cast<char>(0x80),
+                           static_cast<char>(0x9B),
+                           static_cast<char>(0xFF),
+                           ' ',
+                           '~'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(1 + rng() % 70, 'a');
+    for (char& c : text) c = static_cast<char>(0x20 + rng() % 0x5F);
+    for (int k = 0; k < 3; ++k) text[rng() % text.size()] = specials[rng() % sizeof specials];
+    for (bool file_text : {false, true}) {
+      std::string pending, whole, bytewise;
+      dos::RenderBytes(text, dos::Charset::kCp437, pending, true, whole, file_text);
+      for (char c : text)
+        dos::RenderBytes(std::string_view(&c, 1), dos::Charset::kCp437, pending, true, bytewise,
+                         file_text);
+      ASSERT_EQ(whole, bytewise) << text;
+    }
+  }
+}
+
+}  // namespace

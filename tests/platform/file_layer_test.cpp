@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "fs_fixture.h"
@@ -284,14 +285,28 @@ TEST_F(FileLayer, DevicesInAnyDirectory) {
   EXPECT_EQ(dos::FileClose(prn), 0);
   EXPECT_EQ(Read("piped.out"), "to the pipe");
 
-  // A print command that went away: the printer is not ready.
-  dos::SetPrinterTarget("|exit 0");
+  // A print command that stops reading and fails: the write fails and so does
+  // the close; neither is a critical error.
+  dos::SetPrinterTarget("|exit 3");
   prn = dos::FileOpen("PRN", dos::kOpenWrite);
   ASSERT_GE(prn, 5);
-  usleep(100000);
-  std::string big(1 << 16, 'x');
-  EXPECT_EQ(CriticalCodeOf([&] { WriteAll(prn, big); }), dos::kNotReady);
-  dos::FileClose(prn);
+  std::string big(1 << 20, 'x');
+  EXPECT_EQ(dos::FileWrite(prn, big.data(), static_cast<unsigned>(big.size())), -1);
+  EXPECT_EQ(dos::FileClose(prn), -1);
+
+  // A command that reads everything and then fails: only the close says so.
+  dos::SetPrinterTarget("|cat >/dev/null; exit 1");
+  prn = dos::FileOpen("PRN", dos::kOpenWrite);
+  ASSERT_GE(prn, 5);
+  EXPECT_EQ(dos::FileWrite(prn, "page", 4), 4);
+  EXPECT_EQ(dos::FileClose(prn), -1);
+
+  // Opening and closing without a write starts no command (no empty job).
+  dos::SetPrinterTarget("|echo started > " + Host("started.out"));
+  prn = dos::FileOpen("PRN", dos::kOpenWrite);
+  ASSERT_GE(prn, 5);
+  EXPECT_EQ(dos::FileClose(prn), 0);
+  EXPECT_FALSE(std::filesystem::exists(Host("started.out")));
 }
 
 TEST_F(FileLayer, PrinterWriteErrorsMapToDeviceCodes) {

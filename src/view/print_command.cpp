@@ -1,0 +1,88 @@
+#include "view/print_command.h"
+
+#include <string>
+
+#include "platform/file_layer.h"
+#include "shell/console_dialogue.h"
+#include "shell/work_files.h"
+#include "table/file_table.h"
+#include "table/tags.h"
+#include "view/expand_line.h"
+#include "view/line_reader.h"
+
+namespace fw {
+namespace {
+
+constexpr int kPrintLimit = 448;  // 447 characters and the NUL
+
+// Whether "Printer not ready. Aborting." was shown in this print command: it is
+// shown once, whether the failure came at a write or at the close.
+bool g_printer_failure_shown = false;
+
+void PrinterNotReady() {
+  if (!g_printer_failure_shown) ShowMessage("Printer not ready. Aborting.");
+  g_printer_failure_shown = true;
+}
+
+// Sends `bytes` to the printer; on failure says so and sets the stop flag.
+bool SendToPrinter(const std::string& bytes) {
+  if (dos::FileWrite(g_work_files.printer, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+      static_cast<int>(bytes.size()))
+    return true;
+  PrinterNotReady();
+  g_stop_flag = true;
+  return false;
+}
+
+}  // namespace
+
+bool PrintFile(int index) {
+  const int handle = dos::FileOpen(g_file_table[index].name, dos::kOpenRead);
+  if (handle < 0) {
+    DiskChangeRecovery();
+    return false;
+  }
+  g_work_files.view_file = handle;
+  g_stop_flag = false;
+  LineReader reader(handle);
+  char line[kPrintLimit + 1];
+  std::string expanded, out;
+  while (!g_stop_flag) {
+    const int n = reader.ReadLine(line, kPrintLimit);
+    if (n == 0) break;
+    const std::string_view text =
+        ExpandLine(std::string_view(line, static_cast<size_t>(n)), g_wordstar_flag, expanded);
+    // The whole line goes out in one write; the bytes are those of a write per
+    // character.
+    out.clear();
+    for (const char c : text) {
+      if (c == '\n') out.push_back('\r');
+      out.push_back(c);
+    }
+    SendToPrinter(out);
+  }
+  g_work_files.view_file = 0;
+  dos::FileClose(handle);
+  if (g_stop_flag) return false;
+  return SendToPrinter("\f");
+}
+
+void PrintCommand(int) {
+  g_wordstar_flag = false;
+  ConsoleOut("\n\nPrint file(s) in WordStar format (Y/N)? ");
+  if (YesNoQuestion() == 'Y') g_wordstar_flag = true;
+  g_printer_failure_shown = false;
+  g_work_files.printer = dos::FileOpen("PRN:", dos::kOpenReadWrite);
+  if (g_file_set_mode != 'M') {
+    PrintFile(g_file_pointer);
+  } else if (const int mark = SelectionPrompt("Print"); mark != 0) {
+    g_stop_flag = false;
+    // Directories are not passed over: each one cannot be opened and so brings
+    // the disk-change recovery, and printing goes on at the next position.
+    for (int i = 0; i < g_file_count && !g_stop_flag; ++i)
+      if (g_file_table[i].mark == mark) PrintFile(i);
+  }
+  if (g_work_files.printer >= 0 && dos::FileClose(g_work_files.printer) != 0) PrinterNotReady();
+}
+
+}  // namespace fw

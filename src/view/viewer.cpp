@@ -1,0 +1,87 @@
+#include "view/viewer.h"
+
+#include <string>
+
+#include "platform/attributes.h"
+#include "platform/file_layer.h"
+#include "shell/console_dialogue.h"
+#include "shell/work_files.h"
+#include "table/file_table.h"
+#include "view/directory_listing.h"
+#include "view/expand_line.h"
+#include "view/line_reader.h"
+
+namespace fw {
+namespace {
+
+constexpr int kPageLines = 21;
+constexpr int kViewLimit = 80;  // 79 characters and the NUL
+constexpr int kEscape = 0x1B;
+
+struct ViewState {
+  LineReader& reader;
+  bool more_lines = true;
+  char line[kViewLimit + 1] = {};
+  std::string expanded{};
+};
+
+void ShowLine(ViewState& v) {
+  if (!v.more_lines) return;
+  const int n = v.reader.ReadLine(v.line, kViewLimit);
+  v.more_lines = n > 0;
+  TextOut(
+      ExpandLine(std::string_view(v.line, static_cast<size_t>(n)), g_wordstar_flag, v.expanded));
+  if (n == 0) ShowMessage("End of file.");
+}
+
+void ShowPage(ViewState& v) {
+  for (int i = 0; i < kPageLines && v.more_lines; ++i) ShowLine(v);
+}
+
+// The directory the entry names: "." the current one, ".." its parent (the bare
+// drive, as C:, for a first-level directory), anything else below it.
+std::string DirectoryOfEntry(const char* name) {
+  std::string path = g_current_dir;
+  const std::string entry = name;
+  if (entry == ".") return path;
+  if (entry == "..") {
+    const size_t cut = path.rfind('\\');
+    if (cut != std::string::npos) path.erase(cut);
+    return path;
+  }
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + entry;
+}
+
+}  // namespace
+
+void ViewCommand(int) {
+  const FileEntry& entry = g_file_table[g_file_pointer];
+  if (entry.attr & dos::kAttrDirectory) {
+    DirectoryListing(DirectoryOfEntry(entry.name));
+    ConsoleOut("\n\n");
+    return;
+  }
+  const int handle = dos::FileOpen(entry.name, dos::kOpenRead);
+  if (handle < 0) {
+    DiskChangeRecovery();
+    return;
+  }
+  g_work_files.view_file = handle;
+  LineReader reader(handle);
+  ViewState v{reader};
+  ShowMessage("Press space bar to view next page, ESC to quit, any other key for next line");
+  ShowPage(v);
+  for (;;) {
+    const int key = KeyReader();
+    if (key == kEscape) break;
+    if (key == ' ')
+      ShowPage(v);
+    else
+      ShowLine(v);
+  }
+  g_work_files.view_file = 0;
+  dos::FileClose(handle);
+}
+
+}  // namespace fw

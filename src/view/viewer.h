@@ -1,0 +1,13 @@
+#pragma once
+// The file viewer (V and W): pages through the text file at the file pointer,
+// 21 lines at a time or line by line, with tabs expanded and, for W, bit 7 of
+// every character cleared. A directory at the pointer is listed instead.
+
+namespace fw {
+
+/// The handler of V and W. Reads the file pointer and g_wordstar_flag (the
+/// command loop sets it). A file that cannot be opened brings the disk-change
+/// recovery; a read that fails counts as the end of the file.
+void ViewCommand(int key);
+
+}  // namespace fw

@@ -1,0 +1,169 @@
+// Transcripts of printing (P) to a file target and to print commands: the exact
+// bytes the printer gets, the MULTI-FILE runs, and a printer that fails.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "transcript/view_rows.h"
+
+namespace fw_test {
+namespace {
+
+// The printer target lies outside the drive, so it never shows in the table.
+const std::string kDrive = "C={root}/disk:size=1000000:free=250000";
+const std::string kPrinterFile = "FILEWARD_PRINTER={root}/printer.out";
+const std::string kQuestion = "\n\r\n\rPrint file(s) in WordStar format (Y/N)? ";
+const std::string kNotReady = Msg("Printer not ready. Aborting.");
+
+// P in SINGLE-FILE mode on the one file F.TXT with `content`, the WordStar
+// answer `answer`; the printer file must then hold `printed`.
+Row PrintRow(const char* name, const std::string& content, char answer,
+             const std::string& printed) {
+  const std::string line = Line(1, "F.TXT", FileRest(content.size()));
+  return {name,
+          {{.path = "disk/f.txt", .content = content}},
+          {.keys = std::string("P") + answer + "X", .drives = kDrive, .env = {kPrinterFile}},
+          StartOf("C:\\", 1000000, 250000, 1) + line + "P" + kQuestion +
+              static_cast<char>(std::toupper(answer)) + line,
+          1,
+          {{"printer.out", printed}}};
+}
+
+TEST(Transcript, PrintBytes) {
+  RunRows({
+      PrintRow("CR LF, bare LF and bare CR: CR LF line ends, bare CRs dropped",
+               "dos\r\nunix\nold\rmac\n", 'N', "dos\r\nunix\r\noldmac\r\n\f"),
+      PrintRow("tabs expanded as on the screen", "\tX\nAB\tCD\n", 'N',
+               std::string(9, ' ') + "X\r\nAB" + std::string(7, ' ') + "CD\r\n\f"),
+      PrintRow("an empty file prints only the form feed", "", 'N', "\f"),
+      PrintRow("a last line without a line feed", "one\nend", 'n', "one\r\nend\f"),
+      PrintRow("N leaves bit 7 alone", "soft\x8d\nhard\xae\n", 'N', "soft\x8d\r\nhard\xae\r\n\f"),
+      PrintRow("Y clears bit 7; a soft return reaches the printer as CR CR LF",
+               "soft\x8d\nhard\xae\n", 'Y', "soft\r\r\nhard.\r\n\f"),
+      PrintRow("lines come in pieces of 447; a piece's TAB stops count from its start",
+               std::string(447, 'a') + "\tZ\n", 'N',
+               std::string(447, 'a') + std::string(9, ' ') + "Z\r\n\f"),
+      PrintRow("a Ctrl-Z ends the piece; where a line begins it ends the file",
+               "ab\x1a"
+               "cd\n\x1a"
+               "never\n",
+               'N', "abcd\r\n\f"),
+      PrintRow("a CR LF split across the reader's 32 KiB blocks",
+               std::string(32767, 'x') + "\r\ny\n", 'N', std::string(32767, 'x') + "\r\ny\r\n\f"),
+      PrintRow("a Ctrl-Z first in the reader's second block ends only the piece",
+               std::string(32768, 'x') + "\x1az\n", 'N', std::string(32768, 'x') + "z\r\n\f"),
+      PrintRow("a NUL byte is printed, not taken as the end of the line", std::string("a\0b\n", 4),
+               'N', std::string("a\0b\r\n\f", 6)),
+  });
+}
+
+const Fixture kThree = {{.path = "disk/a.txt", .content = "A\n"},
+                        {.path = "disk/b.txt", .content = "B\n"},
+                        {.path = "disk/c.txt", .content = "C\n"}};
+const std::string kA = Line(1, "A.TXT", FileRest(2));
+const std::string kAm = Line(1, "A.TXT", FileRest(2), 'M');
+const std::string kBm = Line(2, "B.TXT", FileRest(2), 'M');
+const std::string kCm = Line(3, "C.TXT", FileRest(2), 'M');
+const std::string kMulti = kA + "M MODE = MULTI-FILE" + kAm;
+
+TEST(Transcript, PrintManyFiles) {
+  const std::string work_start = StartOf("C:\\WORK", 1000000, 250000, 4);
+  const std::string dot = Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)");
+  const std::string re_read =
+      kDiskChanged + kReadingDirectory + StatusHeader("C:\\WORK", 1000000, 250000, 4);
+  RunRows({
+      {"the tagged files in table order, each with its form feed",
+       kThree,
+       {.keys = "M+ +PNTX", .drives = kDrive, .env = {kPrinterFile}},
+       StartOf("C:\\", 1000000, 250000, 3) + kMulti + "+ (Tag file=      2)" + kBm + " " + kCm +
+           "+ (Tag file=      4)" + Line(1, "A.TXT", FileRest(2), 'M', '*') + "P" + kQuestion +
+           "N" + SelectionPrompt("Print") + "T\n\r" + Line(1, "A.TXT", FileRest(2), 'M', '*'),
+       1,
+       {{"printer.out", "A\r\n\fC\r\n\f"}}},
+      {"the untagged files meet the directories: each is re-read and printing goes on",
+       {{.path = "disk/work/"},
+        {.path = "disk/work/a.txt", .content = "A\n"},
+        {.path = "disk/work/sub/"}},
+       {.keys = "MPNUX", .cwd = "disk/work", .drives = kDrive, .env = {kPrinterFile}},
+       work_start + dot + "M MODE = MULTI-FILE" +
+           Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)", 'M') + "P" + kQuestion + "N" +
+           SelectionPrompt("Print") + "U\n\r" + re_read + re_read + re_read +
+           Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)", 'M'),
+       1,
+       {{"printer.out", "A\r\n\f"}}},
+      {"an answer other than T or U prints nothing; the printer is opened and closed",
+       kThree,
+       {.keys = "MPNKX", .drives = kDrive, .env = {kPrinterFile}},
+       StartOf("C:\\", 1000000, 250000, 3) + kMulti + "P" + kQuestion + "N" +
+           SelectionPrompt("Print") + "K\n\r" + kAm,
+       1,
+       {{"printer.out", ""}}},
+  });
+}
+
+TEST(Transcript, PrinterFailures) {
+  const std::string start = StartOf("C:\\", 1000000, 250000, 3);
+  auto multi = [&](const std::string& printer, const std::string& faults = "") {
+    return RunSpec{.keys = "MPNUX", .drives = kDrive, .faults = faults, .env = {printer}};
+  };
+  const std::string untagged_run =
+      start + kMulti + "P" + kQuestion + "N" + SelectionPrompt("Print") + "U\n\r";
+  RunRows({
+      {"a print command that ends with a failure: the message once, however many files", kThree,
+       multi("FILEWARD_PRINTER=|exit 3"), untagged_run + kNotReady + kAm},
+      {"a command that takes every page and then fails is reported at the close",
+       kThree,
+       multi("FILEWARD_PRINTER=|cat >{root}/taken; exit 1"),
+       untagged_run + kNotReady + kAm,
+       1,
+       {{"taken", "A\r\n\fB\r\n\fC\r\n\f"}}},
+      {"a command that cannot be found is a printer that is not ready", kThree,
+       multi("FILEWARD_PRINTER=|/nonexistent/print-it"), untagged_run + kNotReady + kAm},
+      {"a print command that cannot be started",
+       kThree,
+       multi("FILEWARD_PRINTER=|cat >{root}/never", "open:2:EMFILE"),
+       untagged_run + kNotReady + kAm,
+       1,
+       {{"never", std::nullopt}}},
+      {"a working print command gets the bytes",
+       kThree,
+       multi("FILEWARD_PRINTER=|cat >{root}/piped"),
+       untagged_run + kAm,
+       1,
+       {{"piped", "A\r\n\fB\r\n\fC\r\n\f"}}},
+      {"what a print command writes to its output does not reach the screen",
+       kThree,
+       multi("FILEWARD_PRINTER=|echo request accepted; cat >{root}/piped"),
+       untagged_run + kAm,
+       1,
+       {{"piped", "A\r\n\fB\r\n\fC\r\n\f"}}},
+      {"a printer file that cannot be opened: the message once, nothing printed", kThree,
+       multi("FILEWARD_PRINTER={root}/no/such/dir/printer.out"), untagged_run + kNotReady + kAm},
+      {"a device failure while printing is the critical error of a printer",
+       kThree,
+       multi(kPrinterFile, "write:2+:EIO"),
+       untagged_run + Msg("Printer not ready.") + kAm,
+       1,
+       {{"printer.out", "A\r\n"}}},
+      {"after the print command a disk error is a disk error again",
+       kThree,
+       {.keys = "PNVX", .drives = kDrive, .faults = "read:3:ENOMEDIUM", .env = {kPrinterFile}},
+       start + kA + "P" + kQuestion + "N" + kA + "V" + kViewHelp +
+           Msg("Drive has no diskette or drive close is not closed.") + kA,
+       1,
+       {{"printer.out", "A\r\n\f"}}},
+      {"a file that cannot be opened: the disk-change recovery, nothing printed",
+       kThree,
+       {.keys = "PNX", .drives = kDrive, .faults = "open:2:EACCES", .env = {kPrinterFile}},
+       start + kA + "P" + kQuestion + "N" + kDiskChanged + kReadingDirectory +
+           StatusHeader("C:\\", 1000000, 250000, 3) + kA,
+       1,
+       {{"printer.out", ""}}},
+  });
+}
+
+}  // namespace
+}  // namespace fw_test

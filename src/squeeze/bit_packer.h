@@ -15,12 +15,14 @@ class BitPacker {
  public:
   explicit BitPacker(OutputBuffer& out) : out_(out) {}
 
-  /// Appends a code of `length` bits (0..16). False when a block write failed.
+  /// Appends a code of `length` bits (0..16). False when a block write failed,
+  /// now or before: the packer then takes nothing more.
   bool Put(uint32_t code, unsigned length) {
+    if (failed_) return false;
     acc_ |= static_cast<uint64_t>(code) << bits_;
     bits_ += length;
     if (bits_ >= 32) {
-      if (!out_.PutWord32(static_cast<uint32_t>(acc_))) return false;
+      if (!out_.PutWord32(static_cast<uint32_t>(acc_))) return Fail();
       acc_ >>= 32;
       bits_ -= 32;
     }
@@ -29,8 +31,9 @@ class BitPacker {
 
   /// Appends the codes of `n` byte symbols; `table[s]` holds the code of s in
   /// bits 0..15 and its length in bits 16..23. ORs every entry used into `seen`.
-  /// False when a block write failed.
+  /// False when a block write failed, now or before.
   bool PutBytes(const uint8_t* p, size_t n, const uint32_t* table, uint32_t& seen) {
+    if (failed_) return false;
     // Locals, so the output's byte stores cannot make the compiler reload them.
     uint64_t acc = acc_;
     unsigned bits = bits_;
@@ -44,6 +47,7 @@ class BitPacker {
       if (bits >= 32) {
         if (!out_.PutWord32(static_cast<uint32_t>(acc))) {
           ok = false;
+          failed_ = true;
           break;
         }
         acc >>= 32;
@@ -57,9 +61,11 @@ class BitPacker {
   }
 
   /// Writes the remaining bits as whole bytes, the last one padded with zeros.
+  /// False when a block write failed, now or before.
   bool Finish() {
+    if (failed_) return false;
     while (bits_ > 0) {
-      if (!out_.Put(static_cast<uint8_t>(acc_))) return false;
+      if (!out_.Put(static_cast<uint8_t>(acc_))) return Fail();
       acc_ >>= 8;
       bits_ = bits_ > 8 ? bits_ - 8 : 0;
     }
@@ -67,7 +73,13 @@ class BitPacker {
   }
 
  private:
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+
   OutputBuffer& out_;
+  bool failed_ = false;
   uint64_t acc_ = 0;
   unsigned bits_ = 0;
 };

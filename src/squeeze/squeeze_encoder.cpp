@@ -70,9 +70,8 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
   return !in.read_failed();
 }
 
-// Second pass: the code of every symbol into the output.
-// Second pass. The file is read again, so it may have changed since the first
-// pass (another program writing it): a symbol without a code, or another
+// Second pass: the code of every symbol into the output. The file is read again, so it may have
+// changed since the first pass (another program writing it): a symbol without a code, or another
 // checksum, would make a squeezed file that restores to something else.
 EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) {
   // Code and length in one word, so the inner loop makes a single lookup; bit 31
@@ -92,12 +91,17 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
     BitPacker& packer;
     bool& write_ok;
     uint32_t& uncoded;
+    // After a failed write the rest of the block is scanned but nothing more is
+    // packed or stored.
     void operator()(int symbol) {
+      if (!write_ok) return;
       const uint32_t e = table[symbol];
       uncoded |= e;
-      write_ok &= packer.Put(e & 0xFFFF, (e >> 16) & 0xFF);
+      write_ok = packer.Put(e & 0xFFFF, (e >> 16) & 0xFF);
     }
-    void Literals(const uint8_t* p, size_t n) { write_ok &= packer.PutBytes(p, n, table, uncoded); }
+    void Literals(const uint8_t* p, size_t n) {
+      if (write_ok) write_ok = packer.PutBytes(p, n, table, uncoded);
+    }
   } pack{table, packer, write_ok, uncoded};
   RunLengthEncoder rle;
   rle.Reset();
@@ -111,7 +115,7 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
   }
   if (!write_ok) return EncodeStatus::kWriteFailed;
   if (in.read_failed()) return EncodeStatus::kReadFailed;
-  rle.Finish(pack);
+  rle.Finish(pack);  // emits nothing more once a write has failed
   if (!write_ok || !packer.Finish()) return EncodeStatus::kWriteFailed;
   if ((uncoded & kNoCode) || static_cast<uint16_t>(sum) != checksum) {
     return EncodeStatus::kInputChanged;

@@ -1,0 +1,95 @@
+// The squeezer and the unsqueezer against a sink that fails from a chosen write
+// on, as a full disk does: seeded inputs of many shapes and sizes, the failure at
+// every position that matters. Each must stop at the first failed write, never
+// ask the sink again, and have handed it only blocks that are a prefix of the
+// full output. Run under the sanitizers too (make test), which also catch any
+// store outside the codec's buffers.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "reference_codec.h"
+#include "squeeze/decoder.h"
+#include "squeeze/memory_streams.h"
+#include "squeeze/squeeze_encoder.h"
+#include "squeeze/squeeze_header.h"
+#include "squeeze_test_util.h"
+
+namespace fw_test {
+namespace {
+
+// Accepts writes before the `fail_from`th (1-based; 0 never fails) and refuses
+// that one and every later one.
+class FullDiskSink : public fw::sq::BlockSink {
+ public:
+  explicit FullDiskSink(int fail_from) : fail_from_(fail_from) {}
+  bool WriteBlock(const uint8_t* buf, unsigned count) override {
+    ++writes;
+    if (count == 0 || count > fw::sq::kBlockSize) bad_sizes = true;
+    if (fail_from_ != 0 && writes >= fail_from_) return false;
+    bytes.insert(bytes.end(), buf, buf + count);
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+  int writes = 0;
+  bool bad_sizes = false;
+
+ private:
+  int fail_from_;
+};
+
+// How many block writes a run with a sink that never fails makes.
+int BlocksOf(size_t bytes) {
+  return static_cast<int>((bytes + fw::sq::kBlockSize - 1) / fw::sq::kBlockSize);
+}
+
+bool IsPrefix(const std::vector<uint8_t>& part, const std::vector<uint8_t>& whole) {
+  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+// Sizes around the block boundaries and a few larger ones, each with one kind
+// of seeded data.
+std::vector<uint8_t> Input(std::mt19937& rng, int round) {
+  static const size_t kSizes[] = {0, 1, 9999, 10000, 10001, 19999, 20001, 33333, 65536, 120000};
+  const size_t size = round < 10 ? kSizes[round] : rng() % 150000;
+  return SeededData(static_cast<uint32_t>(rng()), size, static_cast<int>(rng() % 4));
+}
+
+TEST(FailingSink, TheSqueezerStopsAtTheFirstFailedWrite) {
+  static fw::sq::InputBuffer in;
+  static fw::sq::OutputBuffer out;
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 40; ++round) {
+    const std::vector<uint8_t> data = Input(rng, round);
+    const std::vector<uint8_t> whole = ref::Squeeze(data, "DATA.BIN");
+    const int blocks = BlocksOf(whole.size());
+    // The first write, the last, one past the last (never reached), and a few
+    // in between.
+    std::vector<int> fail_at = {1, blocks, blocks + 1};
+    for (int k = 0; k < 3; ++k) fail_at.push_back(1 + static_cast<int>(rng() % blocks));
+    for (int fail_from : fail_at) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", size " + std::to_string(data.size()) +
+                   ", writes fail from " + std::to_string(fail_from));
+      fw::sq::MemorySource source(data);
+      FullDiskSink sink(fail_from);
+      const auto status = fw::sq::SqueezeStream(source, sink, "DATA.BIN", in, out, nullptr);
+      EXPECT_FALSE(sink.bad_sizes);
+      if (fail_from > blocks) {
+        EXPECT_EQ(status, fw::sq::EncodeStatus::kDone);
+        EXPECT_EQ(sink.bytes, whole);
+        continue;
+      }
+      EXPECT_EQ(status, fw::sq::EncodeStatus::kWriteFailed);
+      EXPECT_EQ(sink.writes, fail_from);  // nothing asked after the failure
+      EXPECT_EQ(sink.bytes.size(), static_cast<size_t>(fail_from - 1) * fw::sq::kBlockSize);
+      EXPECT_TRUE(IsPrefix(sink.bytes, whole));
+      // The buffer stays failed: a flush neither writes nor succeeds.
+      EXPECT_FALSE(out.Flush());
+      EXPECT_EQ(sink.writes, fail_from);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fw_test

@@ -11,6 +11,7 @@
 
 #include "reference_codec.h"
 #include "squeeze/decoder.h"
+#include "squeeze/memory_codec.h"
 #include "squeeze/memory_streams.h"
 #include "squeeze/squeeze_encoder.h"
 #include "squeeze/squeeze_header.h"
@@ -87,6 +88,67 @@ TEST(FailingSink, TheSqueezerStopsAtTheFirstFailedWrite) {
       // The buffer stays failed: a flush neither writes nor succeeds.
       EXPECT_FALSE(out.Flush());
       EXPECT_EQ(sink.writes, fail_from);
+    }
+  }
+}
+
+// The fast unsqueezer core as the routine drives it: header, decode, and the
+// final flush unless a write already failed.
+struct Unsqueezed {
+  bool write_failed = false;
+  bool flush_after_failure = false;  // a flush after the failure said true
+};
+
+Unsqueezed FastUnsqueeze(std::span<const uint8_t> file, FullDiskSink& sink) {
+  static fw::sq::InputBuffer in;
+  static fw::sq::OutputBuffer out;
+  static fw::sq::SqueezeHeader header;
+  Unsqueezed u;
+  fw::sq::MemorySource source(file);
+  in.Attach(&source);
+  if (fw::sq::ReadSqueezeHeader(in, header) != fw::sq::HeaderStatus::kOk) return u;
+  out.Attach(&sink);
+  u.write_failed = fw::sq::DecodeCodeStream(in, header.table, out).write_failed;
+  if (!u.write_failed) u.write_failed = !out.Flush();
+  if (u.write_failed) u.flush_after_failure = out.Flush();
+  return u;
+}
+
+TEST(FailingSink, TheUnsqueezerStopsAtTheFirstFailedWrite) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<uint8_t> file = fw::sq::SqueezeToMemory(Input(rng, round), "DATA.BIN");
+    // Every third file gets a random code stream after its header, which may
+    // decode to anything, long runs included.
+    if (round % 3 == 2) {
+      const size_t header = std::min<size_t>(file.size(), 12 + rng() % 40);
+      file.resize(header + rng() % 30000);
+      for (size_t i = header; i < file.size(); ++i) file[i] = static_cast<uint8_t>(rng());
+    }
+    const ref::Result whole = ref::Unsqueeze(file);
+    if (whole.header != fw::sq::HeaderStatus::kOk) continue;
+    const int blocks = BlocksOf(whole.output.size());
+    std::vector<int> fail_at = {1, blocks, blocks + 1};
+    for (int k = 0; k < 3 && blocks > 0; ++k)
+      fail_at.push_back(1 + static_cast<int>(rng() % blocks));
+    for (int fail_from : fail_at) {
+      if (fail_from < 1) continue;
+      SCOPED_TRACE("round " + std::to_string(round) + ", output " +
+                   std::to_string(whole.output.size()) + ", writes fail from " +
+                   std::to_string(fail_from));
+      FullDiskSink sink(fail_from);
+      const Unsqueezed u = FastUnsqueeze(file, sink);
+      EXPECT_FALSE(sink.bad_sizes);
+      if (fail_from > blocks) {
+        EXPECT_FALSE(u.write_failed);
+        EXPECT_EQ(sink.bytes, whole.output);
+        continue;
+      }
+      EXPECT_TRUE(u.write_failed);
+      EXPECT_FALSE(u.flush_after_failure);
+      EXPECT_EQ(sink.writes, fail_from);  // nothing asked after the failure
+      EXPECT_EQ(sink.bytes.size(), static_cast<size_t>(fail_from - 1) * fw::sq::kBlockSize);
+      EXPECT_TRUE(IsPrefix(sink.bytes, whole.output));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "squeeze/output_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fw::sq {
 
@@ -19,7 +20,11 @@ bool OutputBuffer::WriteFull() {
   return true;
 }
 
-bool OutputBuffer::WriteBlockAndShift() {
+bool OutputBuffer::WriteBlockKeepRest() {
+  if (count_ < kBlockSize || count_ > kBlockSize + kSpare) {
+    failed_ = true;  // a caller's fault; stop it rather than store further
+    return false;
+  }
   if (!WriteBlock(kBlockSize)) return false;
   count_ -= kBlockSize;
   std::memmove(data_.data(), data_.data() + kBlockSize, count_);

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "squeeze/block_stream.h"
 #include "squeeze/squeezed_format.h"
@@ -38,22 +37,6 @@ class OutputBuffer {
   /// failed.
   bool PutRun(uint8_t byte, unsigned n);
 
-  /// Adds the 32-bit word as four bytes, low byte first. Used by the bit packer,
-  /// which may fill the buffer up to three bytes past a block; the block is then
-  /// written at once. False when that write failed or an earlier one had (the
-  /// word is then not added).
-  bool PutWord32(uint32_t word) {
-    // After a successful write the buffer holds less than a block; otherwise a
-    // write failed and nothing more may be stored.
-    if (count_ > kBlockSize) return false;
-    uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
-                        static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
-    std::memcpy(&data_[count_], bytes, 4);
-    count_ += 4;
-    if (count_ >= kBlockSize) return WriteBlockAndShift();
-    return true;
-  }
-
   /// Writes what the buffer holds, if anything. False when that write failed or
   /// an earlier one had.
   bool Flush();
@@ -63,21 +46,26 @@ class OutputBuffer {
   /// True once a block write failed.
   bool failed() const { return failed_; }
 
-  // Direct access for the decoder's loop, which keeps the fill count in a
-  // register: bytes data()[0..count) are in use; WriteFull writes a full buffer
-  // and empties it (false when the write failed or an earlier one had).
+  // Direct access for the bit packer's and the decoder's loops, which keep the
+  // fill count in a register: bytes data()[0..count) are in use, and kSpare
+  // bytes past a block may be stored into (a whole word at a time). WriteFull
+  // writes a full buffer and empties it; WriteBlockKeepRest, for a buffer filled
+  // past a block (count() >= kBlockSize), writes the block and moves the bytes
+  // past it to the front. Both return false when the write failed or an earlier
+  // one had, and then leave the buffer as it was.
+  static constexpr unsigned kSpare = 16;
   uint8_t* data() { return data_.data(); }
   void set_count(unsigned count) { count_ = count; }
   bool WriteFull();
+  bool WriteBlockKeepRest();
 
  private:
   bool WriteBlock(unsigned count);  // the first `count` bytes; marks a failure
-  bool WriteBlockAndShift();
 
   BlockSink* sink_ = nullptr;
   unsigned count_ = 0;
   bool failed_ = false;
-  std::array<uint8_t, kBlockSize + 8> data_{};
+  std::array<uint8_t, kBlockSize + kSpare> data_{};
 };
 
 }  // namespace fw::sq

@@ -43,12 +43,22 @@ uint32_t SumBytes(const uint8_t* p, size_t n) {
   return sum;
 }
 
-// Counts symbols.
+// Counts symbols. The spans of plain bytes, nearly all of the input, are
+// counted in four tables in turn, so that equal bytes close together do not
+// wait on each other's count.
 struct Counter {
   uint64_t (&counts)[kSymbolCount];
+  uint64_t (&plain)[4][256];
   void operator()(int symbol) { ++counts[symbol]; }
   void Literals(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) ++counts[p[i]];
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      ++plain[0][p[i]];
+      ++plain[1][p[i + 1]];
+      ++plain[2][p[i + 2]];
+      ++plain[3][p[i + 3]];
+    }
+    for (; i < n; ++i) ++plain[0][p[i]];
   }
 };
 
@@ -57,7 +67,9 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
   RunLengthEncoder rle;
   rle.Reset();
   uint32_t sum = 0;
-  Counter count{counts};
+  static uint64_t plain[4][256];
+  std::memset(plain, 0, sizeof plain);
+  Counter count{counts, plain};
   while (in.Fill()) {
     const uint8_t* p = in.data() + in.pos();
     const unsigned n = in.len() - in.pos();
@@ -66,6 +78,7 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
     in.set_pos(in.len());
   }
   rle.Finish(count);
+  for (int b = 0; b < 256; ++b) counts[b] += plain[0][b] + plain[1][b] + plain[2][b] + plain[3][b];
   checksum = static_cast<uint16_t>(sum);
   return !in.read_failed();
 }
@@ -83,11 +96,25 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
     table[s] = g_tree.code(s) | (static_cast<uint32_t>(g_tree.code_length(s)) << 16) |
                (coded ? 0 : kNoCode);
   }
+  // Byte pairs joined, for the packer's spans.
+  static uint32_t pairs[65536];
+  for (uint32_t a = 0; a < 256; ++a) {
+    const unsigned la = (table[a] >> 16) & 31;
+    for (uint32_t b = 0; b < 256; ++b) {
+      const unsigned lb = (table[b] >> 16) & 31;
+      const bool fits = !((table[a] | table[b]) & kNoCode) && la != 0 && lb != 0 &&
+                        la + lb <= BitPacker::kMaxPairBits;
+      pairs[a | (b << 8)] = fits ? (table[a] & 0xFFFF) | ((table[b] & 0xFFFF) << la) |
+                                       (static_cast<uint32_t>(la + lb) << BitPacker::kMaxPairBits)
+                                 : 0;
+    }
+  }
   BitPacker packer(out);
   bool write_ok = true;
   uint32_t uncoded = 0;
   struct Packer {
     const uint32_t* table;
+    const uint32_t* pairs;
     BitPacker& packer;
     bool& write_ok;
     uint32_t& uncoded;
@@ -100,9 +127,9 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
       write_ok = packer.Put(e & 0xFFFF, (e >> 16) & 0xFF);
     }
     void Literals(const uint8_t* p, size_t n) {
-      if (write_ok) write_ok = packer.PutBytes(p, n, table, uncoded);
+      if (write_ok) write_ok = packer.PutBytes(p, n, table, pairs, uncoded);
     }
-  } pack{table, packer, write_ok, uncoded};
+  } pack{table, pairs, packer, write_ok, uncoded};
   RunLengthEncoder rle;
   rle.Reset();
   uint32_t sum = 0;

@@ -11,6 +11,7 @@
 // block: the store position is always inside the block, so no store reaches past
 // the spare bytes, whatever the sink answers.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -60,8 +61,11 @@ class BitPacker {
     // 7 waiting. Only one shift and one add per four bytes wait on the store
     // before.
     for (; i + 4 <= n; i += 4) {
-      const uint32_t e0 = pairs[p[i] | (p[i + 1] << 8)];
-      const uint32_t e1 = pairs[p[i + 2] | (p[i + 3] << 8)];
+      uint32_t four;  // the pair indexes are the bytes in file order, low first
+      std::memcpy(&four, p + i, 4);
+      if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+      const uint32_t e0 = pairs[four & 0xFFFF];
+      const uint32_t e1 = pairs[four >> 16];
       const unsigned l0 = e0 >> kMaxPairBits, l1 = e1 >> kMaxPairBits;
       if (l0 != 0 && l1 != 0) [[likely]] {
         const uint64_t group = static_cast<uint64_t>(e0 & kPairCodeMask) |

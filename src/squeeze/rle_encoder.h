@@ -11,6 +11,7 @@
 // The encoder works on whole blocks, so the counting and packing passes run in
 // tight loops; a run may go on across block boundaries.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,7 +42,7 @@ class RunLengthEncoder {
       // Go on with the run left open by the last block, never past 255 bytes.
       const size_t room = 255 - run_length_;
       const size_t stop = room < n ? room : n;
-      while (i < stop && p[i] == run_byte_) ++i;
+      i = RunEnd(p, 0, stop, run_byte_);
       run_length_ += static_cast<unsigned>(i);
       if (i == n && run_length_ < 255) return;
       FlushRun(emit);
@@ -65,9 +66,8 @@ class RunLengthEncoder {
         ++i;
         continue;
       }
-      size_t j = i + 1;
       const size_t limit = i + 255 < n ? i + 255 : n;
-      while (j < limit && p[j] == b) ++j;
+      const size_t j = RunEnd(p, i + 1, limit, b);
       run_byte_ = b;
       run_length_ = static_cast<unsigned>(j - i);
       i = j;
@@ -85,6 +85,27 @@ class RunLengthEncoder {
   }
 
  private:
+  // The first j >= i, below limit, where p[j] is not b; else limit. Eight bytes
+  // at a time: runs of spaces and zeros are often long.
+  static size_t RunEnd(const uint8_t* p, size_t j, size_t limit, uint8_t b) {
+    const uint64_t pattern = 0x0101010101010101ull * b;
+    while (j + 8 <= limit) {
+      uint64_t w;
+      std::memcpy(&w, p + j, 8);
+      const uint64_t diff = w ^ pattern;
+      if (diff != 0) {
+        if constexpr (std::endian::native == std::endian::little) {
+          return j + static_cast<size_t>(__builtin_ctzll(diff) >> 3);
+        } else {
+          return j + static_cast<size_t>(__builtin_clzll(diff) >> 3);
+        }
+      }
+      j += 8;
+    }
+    while (j < limit && p[j] == b) ++j;
+    return j;
+  }
+
   // The first k >= i, below n - 2, where p[k] is a marker or p[k], p[k + 1] and
   // p[k + 2] are equal; else n - 2 (or i when fewer bytes are left).
   static size_t SpanEnd(const uint8_t* p, size_t i, size_t n) {

@@ -48,7 +48,7 @@ uint32_t SumBytes(const uint8_t* p, size_t n) {
 // wait on each other's count.
 struct Counter {
   uint64_t (&counts)[kSymbolCount];
-  uint64_t (&plain)[4][256];
+  uint32_t (&plain)[4][256];
   void operator()(int symbol) { ++counts[symbol]; }
   void Literals(const uint8_t* p, size_t n) {
     size_t i = 0;
@@ -67,18 +67,32 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
   RunLengthEncoder rle;
   rle.Reset();
   uint32_t sum = 0;
-  static uint64_t plain[4][256];
+  // 32-bit counts keep the four tables within 4 KB; they are added into the
+  // 64-bit ones before they could overflow.
+  static uint32_t plain[4][256];
   std::memset(plain, 0, sizeof plain);
   Counter count{counts, plain};
+  auto merge = [&counts]() {
+    for (int b = 0; b < 256; ++b) {
+      counts[b] += uint64_t{plain[0][b]} + plain[1][b] + plain[2][b] + plain[3][b];
+    }
+    std::memset(plain, 0, sizeof plain);
+  };
+  uint64_t unmerged = 0;
   while (in.Fill()) {
     const uint8_t* p = in.data() + in.pos();
     const unsigned n = in.len() - in.pos();
     sum += SumBytes(p, n);
     rle.Feed(p, n, count);
     in.set_pos(in.len());
+    unmerged += n;
+    if (unmerged >= (uint64_t{1} << 31)) {
+      merge();
+      unmerged = 0;
+    }
   }
   rle.Finish(count);
-  for (int b = 0; b < 256; ++b) counts[b] += plain[0][b] + plain[1][b] + plain[2][b] + plain[3][b];
+  merge();
   checksum = static_cast<uint16_t>(sum);
   return !in.read_failed();
 }

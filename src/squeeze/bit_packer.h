@@ -122,9 +122,13 @@ class BitPacker {
   }
 
  private:
-  // The buffer must hold less than a block when a call starts (it does unless a
-  // write failed).
-  bool Room() const { return out_.count() < kBlockSize; }
+  // The buffer must hold less than a block when a call starts. It does unless a
+  // write failed, or bytes put in whole filled it to exactly a block, which is
+  // then written.
+  bool Room() {
+    if (out_.count() < kBlockSize) return true;
+    return out_.count() == kBlockSize && out_.WriteFull();
+  }
 
   // Stores the whole bytes of `acc` at `pos`, keeps the rest (under 8 bits), and
   // writes the block once it is full. The caller hands the buffer `pos` (as its

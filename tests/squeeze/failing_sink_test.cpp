@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reference_codec.h"
+#include "squeeze/bit_packer.h"
 #include "squeeze/decoder.h"
 #include "squeeze/memory_codec.h"
 #include "squeeze/memory_streams.h"
@@ -88,6 +89,28 @@ TEST(FailingSink, TheSqueezerStopsAtTheFirstFailedWrite) {
       // The buffer stays failed: a flush neither writes nor succeeds.
       EXPECT_FALSE(out.Flush());
       EXPECT_EQ(sink.writes, fail_from);
+    }
+  }
+}
+
+// Bytes put in whole may fill the buffer to exactly a block, which is written
+// only when more arrives: the packer writes it first, and stops if that fails.
+TEST(FailingSink, ThePackerAfterAnExactlyFullBuffer) {
+  static fw::sq::OutputBuffer out;
+  for (int fail_from : {0, 1, 2}) {
+    SCOPED_TRACE("writes fail from " + std::to_string(fail_from));
+    FullDiskSink sink(fail_from);
+    out.Attach(&sink);
+    for (unsigned i = 0; i < fw::sq::kBlockSize; ++i) ASSERT_TRUE(out.Put(static_cast<uint8_t>(i)));
+    fw::sq::BitPacker packer(out);
+    const bool put = packer.Put(0x5, 3) && packer.Finish();
+    const bool flushed = put && out.Flush();
+    EXPECT_EQ(put, fail_from != 1);
+    EXPECT_EQ(flushed, fail_from == 0);
+    EXPECT_EQ(sink.writes, fail_from == 0 ? 2 : fail_from);
+    if (fail_from == 0) {
+      ASSERT_EQ(sink.bytes.size(), fw::sq::kBlockSize + 1);
+      EXPECT_EQ(sink.bytes.back(), 0x05);
     }
   }
 }

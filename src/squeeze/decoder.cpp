@@ -27,8 +27,9 @@ uint32_t g_single[1u << kLookupBits];
 // block read and write stay with the plain path.
 uint32_t g_multi[1u << kLookupBits];
 // The bits of each g_multi entry (its bits 0..4) again, one byte an entry: the
-// fast loop's next lookup waits only on this narrow table, which stays in the
-// faster caches, while the wide entry's bytes are fetched beside it.
+// fast loop's next lookup waits only on this table, a quarter of the wide one's
+// size and so nearer in the caches, while the wide entry's bytes are fetched
+// beside it.
 uint8_t g_multi_bits[1u << kLookupBits];
 constexpr unsigned kMaxPerEntry = 3;
 constexpr uint32_t kRunFlag = 0x80;

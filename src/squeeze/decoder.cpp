@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "squeeze/byte_sum.h"
+
 namespace fw::sq {
 
 namespace {
@@ -194,13 +196,6 @@ inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
   const int symbol = WalkBits(copy, in, t, node);
   b = copy;
   return symbol;
-}
-
-// The sum of n bytes, in a loop the compiler can vectorise.
-uint32_t SumBytes(const uint8_t* p, unsigned n) {
-  uint32_t sum = 0;
-  for (unsigned i = 0; i < n; ++i) sum += p[i];
-  return sum;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "squeeze/bit_packer.h"
+#include "squeeze/byte_sum.h"
 #include "squeeze/huffman_tree.h"
 #include "squeeze/rle_encoder.h"
 #include "squeeze/squeeze_header.h"
@@ -21,27 +22,6 @@ void Say(ProgressFn progress, const char* text) {
 }
 
 void SayRescaling(void* progress) { Say(reinterpret_cast<ProgressFn>(progress), "rescaling, "); }
-
-// The sum of the bytes, eight at a time: each 16-bit lane of `lanes` gathers
-// two bytes per word and is emptied before it could overflow.
-uint32_t SumBytes(const uint8_t* p, size_t n) {
-  constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
-  uint32_t sum = 0;
-  size_t i = 0;
-  while (n - i >= 8) {
-    uint64_t lanes = 0;
-    const size_t words = std::min<size_t>((n - i) / 8, 128);
-    for (size_t w = 0; w < words; ++w, i += 8) {
-      uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      lanes += (word & kLow) + ((word >> 8) & kLow);
-    }
-    for (int lane = 0; lane < 4; ++lane)
-      sum += static_cast<uint32_t>((lanes >> (16 * lane)) & 0xFFFF);
-  }
-  for (; i < n; ++i) sum += p[i];
-  return sum;
-}
 
 // Counts symbols. The spans of plain bytes, nearly all of the input, are
 // counted in four tables in turn, so that equal bytes close together do not

@@ -111,9 +111,17 @@ TEST(SqueezeFile, Rows) {
        "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
-      // A full disk stays full: every write from the failing one on fails too,
-      // and the squeeze must stop at the first (the encoder once went on packing
-      // the rest of the input block past the end of its output buffer).
+  });
+}
+
+// A full disk stays full: every write from the failing one on fails too, and
+// the squeeze must stop at the first (the encoder once went on packing the rest
+// of its input block past the end of its output buffer).
+TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
+  const std::string end = "\n\r";
+  const std::string fail = Msg("Create or write error. Cannot squeeze file.");
+  const std::string big = Big(60000);
+  RunRows({
       {"a disk full from the first write on: the squeeze stops there",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:1+:ENOSPC"},

@@ -1,70 +1,88 @@
 #!/usr/bin/env bash
 # Times squeezing and unsqueezing 64 MiB of text and 64 MiB of mixed binary,
-# whole process, against zstd -1 / zstd -d / gzip -d on the same inputs, and
-# reports peak RSS. Usage: bench/squeeze/run.sh [BUILD_DIR] [WORK_DIR]
+# whole process, against zstd -1 / zstd -d / gzip -d on the same inputs, in
+# interleaved rounds (each round runs every command once, in turn, so a change in
+# the machine's speed hits all of them alike), and reports medians, the median of
+# the per-round ratios, and peak RSS. Every command writes a real file in the
+# work directory, overwriting the one of the round before.
+# Usage: bench/squeeze/run.sh [BUILD_DIR] [WORK_DIR]
 #   BUILD_DIR: a release build holding fileward (default build/release)
 #   WORK_DIR:  where the inputs and outputs go (default /tmp/fileward-bench)
+#   RUNS=N     rounds (default 11)
 # With FILEWARD_BENCH_CORE=1 the codec core is timed through a small driver
 # (bench/squeeze/codec_bench.cpp) instead of the fileward binary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
+build=$(cd "${1:-$root/build/release}" && pwd)
 work=${2:-/tmp/fileward-bench}
-runs=${RUNS:-5}
+runs=${RUNS:-11}
 "$root/bench/squeeze/make_data.sh" "$work"
+cd "$work"
 
 if [ "${FILEWARD_BENCH_CORE:-0}" = 1 ]; then
   s=$root/src/squeeze
-  g++ -O2 -std=c++20 -I"$root/src" "$root/bench/squeeze/codec_bench.cpp" "$s/input_buffer.cpp" \
+  g++ -O3 -std=c++20 -I"$root/src" "$root/bench/squeeze/codec_bench.cpp" "$s/input_buffer.cpp" \
     "$s/output_buffer.cpp" "$s/huffman_tree.cpp" "$s/squeeze_header.cpp" "$s/squeeze_encoder.cpp" \
     "$s/decoder.cpp" -o "$work/codec_bench"
-  sq() { "$work/codec_bench" squeeze "$1" "$1.sq"; }
-  usq() { "$work/codec_bench" unsqueeze "$1.sq" "$1.out"; }
+  sq() { "${pre[@]}" "$work/codec_bench" squeeze "$1.dat" "$1.dqt"; }
+  usq() { "${pre[@]}" "$work/codec_bench" unsqueeze "$1.dqt" "out/$1.dat"; }
 else
   fw=$build/fileward
   [ -x "$fw" ] || { echo "no $fw: build it first (make)" >&2; exit 1; }
-  # The squeezed name of X.DAT is X.DQT; unsqueezing restores X.DAT, so the
-  # restored copy goes to its own directory.
-  mkdir -p "$work/out"
-  sq() { "$fw" --squeeze "$1" >/dev/null; }
-  usq() { "$fw" --unsqueeze --output "$work/out" "${1%.dat}.dqt" >/dev/null; }
+  sq() { "${pre[@]}" "$fw" --squeeze "$1.dat" >/dev/null; }
+  # The squeezed file restores to its stored name, so into a directory of its own.
+  usq() { "${pre[@]}" "$fw" --unsqueeze --output "$work/out" "$1.dqt" >/dev/null; }
 fi
-export -f sq usq
-export fw work 2>/dev/null || true
+mkdir -p out
+z1() { zstd -1 -q -f "$1.dat" -o "$1.dat.zst"; }
+zd() { zstd -d -q -f "$1.dat.zst" -o "$1.zout"; }
+gd() { gzip -dc "$1.dat.gz" >"$1.gout"; }
+steps=(sq usq z1 zd gd)
 
-median() {  # median wall time in seconds of running "$@" $runs times
-  local times=()
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s.%N); "$@"; t1=$(date +%s.%N)
-    times+=("$(echo "$t1 - $t0" | bc)")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+# Wall seconds of one run of "$@", from bash's own clock.
+wall() {
+  local TIMEFORMAT=%3R t
+  t=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
+  echo "$t"
 }
-rss() {  # peak RSS in KB
-  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# Peak RSS in KB of step "$1" on input "$2", of the command itself (not a shell).
+pre=()
+rss() {
+  pre=(/usr/bin/time -f %M -o "$work/rss.txt")
+  "$1" "$2"
+  pre=()
+  cat "$work/rss.txt"
 }
 
-printf '%-7s %-22s %9s %9s\n' input step seconds "rss KB"
+printf '%-7s %-10s %8s %8s %8s %9s\n' input step median min max "rss KB"
 for kind in text binary; do
-  f=$work/$kind.dat
-  zstd -1 -q -f "$f" -o "$f.zst"
-  gzip -1 -c "$f" >"$f.gz"
-  sq "$f"
-  usq "$f"
-  if [ "${FILEWARD_BENCH_CORE:-0}" = 1 ]; then cmp "$f" "$f.out"; else cmp "$f" "$work/out/$kind.dat"; fi
-  t_sq=$(median sq "$f");             m_sq=$(rss bash -c "sq $f")
-  t_usq=$(median usq "$f");           m_usq=$(rss bash -c "usq $f")
-  t_z1=$(median zstd -1 -q -f "$f" -o "$f.zst")
-  t_zd=$(median zstd -d -q -f "$f.zst" -o "$f.zout")
-  t_gd=$(median sh -c "gzip -dc '$f.gz' >'$f.gout'")
-  printf '%-7s %-22s %9s %9s\n' "$kind" "squeeze" "$t_sq" "$m_sq"
-  printf '%-7s %-22s %9s %9s\n' "$kind" "unsqueeze" "$t_usq" "$m_usq"
-  printf '%-7s %-22s %9s\n' "$kind" "zstd -1" "$t_z1"
-  printf '%-7s %-22s %9s\n' "$kind" "zstd -d" "$t_zd"
-  printf '%-7s %-22s %9s\n' "$kind" "gzip -d" "$t_gd"
-  printf '%-7s squeeze/zstd-1 %.2f  unsqueeze/zstd-d %.2f  unsqueeze/gzip-d %.2f  size %s -> %s\n' \
-    "$kind" "$(echo "$t_sq / $t_z1" | bc -l)" "$(echo "$t_usq / $t_zd" | bc -l)" \
-    "$(echo "$t_usq / $t_gd" | bc -l)" "$(stat -c %s "$f")" \
-    "$(stat -c %s "$( [ "${FILEWARD_BENCH_CORE:-0}" = 1 ] && echo "$f.sq" || echo "${f%.dat}.dqt")")"
+  # Inputs for the decompressors, and a check that the round trip is exact.
+  z1 "$kind"
+  gzip -1 -c "$kind.dat" >"$kind.dat.gz"
+  sq "$kind"
+  usq "$kind"
+  cmp "$kind.dat" "out/$kind.dat"
+  declare -A times=()
+  for _ in $(seq "$runs"); do
+    for step in "${steps[@]}"; do times[$step]+="$(wall "$step" "$kind") "; done
+  done
+  declare -A med=()
+  for step in "${steps[@]}"; do
+    list=$(tr ' ' '\n' <<<"${times[$step]}" | grep .)
+    med[$step]=$(median <<<"$list")
+    m=""
+    if [ "$step" = sq ] || [ "$step" = usq ]; then m=$(rss "$step" "$kind"); fi
+    printf '%-7s %-10s %8s %8s %8s %9s\n' "$kind" "$step" "${med[$step]}" \
+      "$(sort -n <<<"$list" | head -1)" "$(sort -n <<<"$list" | tail -1)" "$m"
+  done
+  # The median of the per-round ratios: each pair ran side by side.
+  ratio() {
+    paste -d' ' <(tr ' ' '\n' <<<"${times[$1]}" | grep .) <(tr ' ' '\n' <<<"${times[$2]}" | grep .) |
+      awk '{printf "%.4f\n", $1 / $2}' | median
+  }
+  printf '%-7s squeeze/zstd-1 %s  unsqueeze/zstd-d %s  unsqueeze/gzip-d %s  size %s -> %s\n' \
+    "$kind" "$(ratio sq z1)" "$(ratio usq zd)" "$(ratio usq gd)" "$(stat -c %s "$kind.dat")" \
+    "$(stat -c %s "$kind.dqt")"
+  unset times med
 done

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "squeeze/byte_sum.h"
+
 namespace fw::sq {
 
 namespace {
@@ -26,6 +28,11 @@ uint32_t g_single[1u << kLookupBits];
 // entry and the end symbol is never part of one, so the end rules and every
 // block read and write stay with the plain path.
 uint32_t g_multi[1u << kLookupBits];
+// The bits of each g_multi entry (its bits 0..4) again, one byte an entry: the
+// fast loop's next lookup waits only on this table, a quarter of the wide one's
+// size and so nearer in the caches, while the wide entry's bytes are fetched
+// beside it.
+uint8_t g_multi_bits[1u << kLookupBits];
 constexpr unsigned kMaxPerEntry = 3;
 constexpr uint32_t kRunFlag = 0x80;
 // Three lookups after one refill (56 bits at least), and lengths in 5 bits.
@@ -111,6 +118,8 @@ void FillMulti(unsigned bits) {
     }
     g_multi[x] = (bytes << 8) | (count << 5) | used;
   }
+  for (uint32_t x = 0; x < (1u << bits); ++x)
+    g_multi_bits[x] = static_cast<uint8_t>(g_multi[x] & 31);
 }
 
 // The bit reader's state. The decoder's loop keeps it in registers and only
@@ -168,8 +177,8 @@ __attribute__((noinline)) int WalkBits(Bits& b, InputBuffer& in, const NodeTable
 }
 
 // One symbol: 0..255, or -1 for the end symbol or the end of the input.
-inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
-                                                       const NodeTable& t, unsigned width) {
+inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in, const NodeTable& t,
+                                                       unsigned width) {
   if (b.count < width) Refill(b, in.data());
   int node = 0;
   if (b.count >= width) {
@@ -187,13 +196,6 @@ inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
   const int symbol = WalkBits(copy, in, t, node);
   b = copy;
   return symbol;
-}
-
-// The sum of n bytes, in a loop the compiler can vectorise.
-uint32_t SumBytes(const uint8_t* p, unsigned n) {
-  uint32_t sum = 0;
-  for (unsigned i = 0; i < n; ++i) sum += p[i];
-  return sum;
 }
 
 }  // namespace
@@ -244,7 +246,8 @@ DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuf
       bits.count += take * 8;  // now 56..63: room for three lookups of up to 16 bits
       bool stop = false;
       for (unsigned i = 0; i < 3; ++i) {
-        const uint32_t e = g_multi[bits.acc & mask];
+        const uint64_t x = bits.acc & mask;
+        const uint32_t e = g_multi[x];
         const unsigned k = (e >> 5) & 3;
         if (k != 0) {
           const uint32_t v = e >> 8;
@@ -271,7 +274,7 @@ DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuf
             opos += copies;
           }
         }
-        const unsigned n = e & 31;
+        const unsigned n = g_multi_bits[x];
         bits.acc >>= n;
         bits.count -= n;
       }

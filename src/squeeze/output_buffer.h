@@ -3,10 +3,13 @@
 // sink sees blocks of exactly 10,000 bytes and one final remainder. A full block
 // is written only when another byte arrives, so a file of exactly 10,000 bytes is
 // written by the final flush, as a partial one is.
+//
+// The first failed block write is final: from then on every call returns false
+// at once and neither stores a byte nor asks the sink again, so a full disk that
+// keeps refusing cannot make a caller run on past the buffer.
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "squeeze/block_stream.h"
 #include "squeeze/squeezed_format.h"
@@ -19,12 +22,13 @@ class OutputBuffer {
   void Attach(BlockSink* sink) {
     sink_ = sink;
     count_ = 0;
+    failed_ = false;
   }
 
-  /// Adds one byte, first writing a full buffer. False when that write failed
-  /// (the byte is then not added).
+  /// Adds one byte, first writing a full buffer. False when that write failed or
+  /// an earlier one had (the byte is then not added).
   bool Put(uint8_t byte) {
-    if (count_ == kBlockSize && !WriteFull()) return false;
+    if (count_ >= kBlockSize && !WriteFull()) return false;
     data_[count_++] = byte;
     return true;
   }
@@ -33,36 +37,35 @@ class OutputBuffer {
   /// failed.
   bool PutRun(uint8_t byte, unsigned n);
 
-  /// Adds the 32-bit word as four bytes, low byte first. Used by the bit packer,
-  /// which may fill the buffer up to three bytes past a block; the block is then
-  /// written at once. False when that write failed.
-  bool PutWord32(uint32_t word) {
-    uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
-                        static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
-    std::memcpy(&data_[count_], bytes, 4);
-    count_ += 4;
-    if (count_ >= kBlockSize) return WriteBlockAndShift();
-    return true;
-  }
-
-  /// Writes what the buffer holds, if anything. False when that write failed.
+  /// Writes what the buffer holds, if anything. False when that write failed or
+  /// an earlier one had.
   bool Flush();
 
   unsigned count() const { return count_; }
 
-  // Direct access for the decoder's loop, which keeps the fill count in a
-  // register: bytes data()[0..count) are in use; WriteFull writes a full buffer
-  // and empties it (false when the write failed).
+  /// True once a block write failed.
+  bool failed() const { return failed_; }
+
+  // Direct access for the bit packer's and the decoder's loops, which keep the
+  // fill count in a register: bytes data()[0..count) are in use, and kSpare
+  // bytes past a block may be stored into (a whole word at a time). WriteFull
+  // writes a full buffer and empties it; WriteBlockKeepRest, for a buffer filled
+  // past a block (count() >= kBlockSize), writes the block and moves the bytes
+  // past it to the front. Both return false when the write failed or an earlier
+  // one had, and then leave the buffer as it was.
+  static constexpr unsigned kSpare = 16;
   uint8_t* data() { return data_.data(); }
   void set_count(unsigned count) { count_ = count; }
   bool WriteFull();
+  bool WriteBlockKeepRest();
 
  private:
-  bool WriteBlockAndShift();
+  bool WriteBlock(unsigned count);  // the first `count` bytes; marks a failure
 
   BlockSink* sink_ = nullptr;
   unsigned count_ = 0;
-  std::array<uint8_t, kBlockSize + 8> data_{};
+  bool failed_ = false;
+  std::array<uint8_t, kBlockSize + kSpare> data_{};
 };
 
 }  // namespace fw::sq

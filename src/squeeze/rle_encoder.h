@@ -11,9 +11,14 @@
 // The encoder works on whole blocks, so the counting and packing passes run in
 // tight loops; a run may go on across block boundaries.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "squeeze/squeezed_format.h"
 
@@ -37,24 +42,18 @@ class RunLengthEncoder {
       // Go on with the run left open by the last block, never past 255 bytes.
       const size_t room = 255 - run_length_;
       const size_t stop = room < n ? room : n;
-      while (i < stop && p[i] == run_byte_) ++i;
+      i = RunEnd(p, 0, stop, run_byte_);
       run_length_ += static_cast<unsigned>(i);
       if (i == n && run_length_ < 255) return;
       FlushRun(emit);
     }
     while (i < n) {
-      // Most bytes differ from the next one and are symbols of their own; they
-      // go out as one span.
-      size_t k = i;
-      // Eight at a time while no byte equals the next and none is a marker.
-      while (k + 9 <= n) {
-        uint64_t w, next;
-        std::memcpy(&w, p + k, 8);
-        std::memcpy(&next, p + k + 1, 8);
-        if (HasZeroByte(w ^ next) || HasZeroByte(w ^ 0x9090909090909090ull)) break;
-        k += 8;
-      }
-      while (k + 1 < n && p[k] != p[k + 1] && p[k] != kRunMarker) ++k;
+      // Most bytes are symbols of their own and go out as one span: every byte
+      // up to the first marker or the first run of three or more. A run of two
+      // stays inside the span, as it is two plain symbols either way. The last
+      // two bytes of the block may start a run that goes on in the next one, so
+      // they are left to the run step below.
+      const size_t k = SpanEnd(p, i, n);
       if (k > i) {
         emit.Literals(p + i, k - i);
         i = k;
@@ -67,9 +66,8 @@ class RunLengthEncoder {
         ++i;
         continue;
       }
-      size_t j = i + 1;
       const size_t limit = i + 255 < n ? i + 255 : n;
-      while (j < limit && p[j] == b) ++j;
+      const size_t j = RunEnd(p, i + 1, limit, b);
       run_byte_ = b;
       run_length_ = static_cast<unsigned>(j - i);
       i = j;
@@ -87,8 +85,49 @@ class RunLengthEncoder {
   }
 
  private:
-  static bool HasZeroByte(uint64_t v) {
-    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+  // The first j >= i, below limit, where p[j] is not b; else limit. Eight bytes
+  // at a time: runs of spaces and zeros are often long.
+  static size_t RunEnd(const uint8_t* p, size_t j, size_t limit, uint8_t b) {
+    const uint64_t pattern = 0x0101010101010101ull * b;
+    while (j + 8 <= limit) {
+      uint64_t w;
+      std::memcpy(&w, p + j, 8);
+      const uint64_t diff = w ^ pattern;
+      if (diff != 0) {
+        if constexpr (std::endian::native == std::endian::little) {
+          return j + static_cast<size_t>(__builtin_ctzll(diff) >> 3);
+        } else {
+          return j + static_cast<size_t>(__builtin_clzll(diff) >> 3);
+        }
+      }
+      j += 8;
+    }
+    while (j < limit && p[j] == b) ++j;
+    return j;
+  }
+
+  // The first k >= i, below n - 2, where p[k] is a marker or p[k], p[k + 1] and
+  // p[k + 2] are equal; else n - 2 (or i when fewer bytes are left).
+  static size_t SpanEnd(const uint8_t* p, size_t i, size_t n) {
+    if (n < 2 || i + 2 >= n) return i;
+    const size_t last = n - 2;
+    size_t k = i;
+#if defined(__SSE2__)
+    // Sixteen at a time.
+    const __m128i marker = _mm_set1_epi8(static_cast<char>(kRunMarker));
+    while (k + 18 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 2));
+      const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(a, marker),
+                                        _mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+      if (mask != 0) return k + static_cast<unsigned>(__builtin_ctz(mask));
+      k += 16;
+    }
+#endif
+    while (k < last && p[k] != kRunMarker && !(p[k] == p[k + 1] && p[k] == p[k + 2])) ++k;
+    return k;
   }
 
   template <class Emit>

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "squeeze/bit_packer.h"
+#include "squeeze/byte_sum.h"
 #include "squeeze/huffman_tree.h"
 #include "squeeze/rle_encoder.h"
 #include "squeeze/squeeze_header.h"
@@ -22,33 +23,22 @@ void Say(ProgressFn progress, const char* text) {
 
 void SayRescaling(void* progress) { Say(reinterpret_cast<ProgressFn>(progress), "rescaling, "); }
 
-// The sum of the bytes, eight at a time: each 16-bit lane of `lanes` gathers
-// two bytes per word and is emptied before it could overflow.
-uint32_t SumBytes(const uint8_t* p, size_t n) {
-  constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
-  uint32_t sum = 0;
-  size_t i = 0;
-  while (n - i >= 8) {
-    uint64_t lanes = 0;
-    const size_t words = std::min<size_t>((n - i) / 8, 128);
-    for (size_t w = 0; w < words; ++w, i += 8) {
-      uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      lanes += (word & kLow) + ((word >> 8) & kLow);
-    }
-    for (int lane = 0; lane < 4; ++lane)
-      sum += static_cast<uint32_t>((lanes >> (16 * lane)) & 0xFFFF);
-  }
-  for (; i < n; ++i) sum += p[i];
-  return sum;
-}
-
-// Counts symbols.
+// Counts symbols. The spans of plain bytes, nearly all of the input, are
+// counted in four tables in turn, so that equal bytes close together do not
+// wait on each other's count.
 struct Counter {
   uint64_t (&counts)[kSymbolCount];
+  uint32_t (&plain)[4][256];
   void operator()(int symbol) { ++counts[symbol]; }
   void Literals(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) ++counts[p[i]];
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      ++plain[0][p[i]];
+      ++plain[1][p[i + 1]];
+      ++plain[2][p[i + 2]];
+      ++plain[3][p[i + 3]];
+    }
+    for (; i < n; ++i) ++plain[0][p[i]];
   }
 };
 
@@ -57,22 +47,38 @@ bool CountSymbols(InputBuffer& in, uint64_t (&counts)[kSymbolCount], uint16_t& c
   RunLengthEncoder rle;
   rle.Reset();
   uint32_t sum = 0;
-  Counter count{counts};
+  // 32-bit counts keep the four tables within 4 KB; they are added into the
+  // 64-bit ones before they could overflow.
+  static uint32_t plain[4][256];
+  std::memset(plain, 0, sizeof plain);
+  Counter count{counts, plain};
+  auto merge = [&counts]() {
+    for (int b = 0; b < 256; ++b) {
+      counts[b] += uint64_t{plain[0][b]} + plain[1][b] + plain[2][b] + plain[3][b];
+    }
+    std::memset(plain, 0, sizeof plain);
+  };
+  uint64_t unmerged = 0;
   while (in.Fill()) {
     const uint8_t* p = in.data() + in.pos();
     const unsigned n = in.len() - in.pos();
     sum += SumBytes(p, n);
     rle.Feed(p, n, count);
     in.set_pos(in.len());
+    unmerged += n;
+    if (unmerged >= (uint64_t{1} << 31)) {
+      merge();
+      unmerged = 0;
+    }
   }
   rle.Finish(count);
+  merge();
   checksum = static_cast<uint16_t>(sum);
   return !in.read_failed();
 }
 
-// Second pass: the code of every symbol into the output.
-// Second pass. The file is read again, so it may have changed since the first
-// pass (another program writing it): a symbol without a code, or another
+// Second pass: the code of every symbol into the output. The file is read again, so it may have
+// changed since the first pass (another program writing it): a symbol without a code, or another
 // checksum, would make a squeezed file that restores to something else.
 EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) {
   // Code and length in one word, so the inner loop makes a single lookup; bit 31
@@ -84,21 +90,40 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
     table[s] = g_tree.code(s) | (static_cast<uint32_t>(g_tree.code_length(s)) << 16) |
                (coded ? 0 : kNoCode);
   }
+  // Byte pairs joined, for the packer's spans.
+  static uint32_t pairs[65536];
+  for (uint32_t a = 0; a < 256; ++a) {
+    const unsigned la = (table[a] >> 16) & 31;
+    for (uint32_t b = 0; b < 256; ++b) {
+      const unsigned lb = (table[b] >> 16) & 31;
+      const bool fits = !((table[a] | table[b]) & kNoCode) && la != 0 && lb != 0 &&
+                        la + lb <= BitPacker::kMaxPairBits;
+      pairs[a | (b << 8)] = fits ? (table[a] & 0xFFFF) | ((table[b] & 0xFFFF) << la) |
+                                       (static_cast<uint32_t>(la + lb) << BitPacker::kMaxPairBits)
+                                 : 0;
+    }
+  }
   BitPacker packer(out);
   bool write_ok = true;
   uint32_t uncoded = 0;
   struct Packer {
     const uint32_t* table;
+    const uint32_t* pairs;
     BitPacker& packer;
     bool& write_ok;
     uint32_t& uncoded;
+    // After a failed write the rest of the block is scanned but nothing more is
+    // packed or stored.
     void operator()(int symbol) {
+      if (!write_ok) return;
       const uint32_t e = table[symbol];
       uncoded |= e;
-      write_ok &= packer.Put(e & 0xFFFF, (e >> 16) & 0xFF);
+      write_ok = packer.Put(e & 0xFFFF, (e >> 16) & 0xFF);
     }
-    void Literals(const uint8_t* p, size_t n) { write_ok &= packer.PutBytes(p, n, table, uncoded); }
-  } pack{table, packer, write_ok, uncoded};
+    void Literals(const uint8_t* p, size_t n) {
+      if (write_ok) write_ok = packer.PutBytes(p, n, table, pairs, uncoded);
+    }
+  } pack{table, pairs, packer, write_ok, uncoded};
   RunLengthEncoder rle;
   rle.Reset();
   uint32_t sum = 0;
@@ -111,7 +136,7 @@ EncodeStatus PackSymbols(InputBuffer& in, OutputBuffer& out, uint16_t checksum) 
   }
   if (!write_ok) return EncodeStatus::kWriteFailed;
   if (in.read_failed()) return EncodeStatus::kReadFailed;
-  rle.Finish(pack);
+  rle.Finish(pack);  // emits nothing more once a write has failed
   if (!write_ok || !packer.Finish()) return EncodeStatus::kWriteFailed;
   if ((uncoded & kNoCode) || static_cast<uint16_t>(sum) != checksum) {
     return EncodeStatus::kInputChanged;

@@ -1,6 +1,10 @@
 // Squeeze file through the command-line mode: the bytes written, the texts, and
 // the create and write failures that end the run and leave no partial output.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -126,6 +130,62 @@ TEST(SqueezeFile, Rows) {
        1,
        {{"big.bqn", std::nullopt}, {"big.bin", big}}},
   });
+}
+
+// A full disk stays full: every write from the failing one on fails too, and
+// the squeeze must stop at the first (the encoder once went on packing the rest
+// of its input block past the end of its output buffer).
+TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
+  const std::string end = "\n\r";
+  const std::string fail = Msg("Create or write error. Cannot squeeze file.");
+  const std::string big = Big(60000);
+  RunRows({
+      {"a disk full from the first write on: the squeeze stops there",
+       {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:1+:ENOSPC"},
+       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       1,
+       {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
+      {"a disk full from the third write on: the squeeze stops there",
+       {{.path = "big.bin", .content = big}},
+       {.args = {"--squeeze", "big.bin"}, .faults = "write:3+:ENOSPC"},
+       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       1,
+       {{"big.bqn", std::nullopt}}},
+  });
+}
+
+// A real full disk: a 64 KiB tmpfs mounted over the output directory in a
+// private mount namespace, and an input that squeezes to several times that.
+TEST(SqueezeFile, OntoAFullTmpfsTheSqueezeStopsAndLeavesNothing) {
+  const std::string big = Big(400000);
+  TempTree tree({{.path = "big.bin", .content = big}, {.path = "out/"}});
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string out = tree.root() + "/out";
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", out.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      _exit(77);
+    }
+    const RunResult r =
+        RunFileward(tree, {.args = {"--squeeze", "--output", "{root}/out", "big.bin"}});
+    const bool left = HostFile(tree, "out/big.bqn").has_value();
+    const std::string want = "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " +
+                             Msg("Create or write error. Cannot squeeze file.") + "\n\r";
+    int code = 0;
+    if (r.exit_code != 1) code = 1;
+    if (!SameOutput(want, r.out)) code = 2;
+    if (left) code = 3;
+    umount(out.c_str());
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "status " << status << " (1 exit code, 2 output, 3 partial file left)";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The worked examples of the squeezed format, byte for byte.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "reference_codec.h"
 #include "squeeze/memory_codec.h"
 #include "squeeze/rle_encoder.h"
@@ -55,9 +57,16 @@ std::vector<int> FastSymbols(const std::vector<uint8_t>& bytes, size_t piece) {
     void operator()(int s) { out.push_back(s); }
     void Literals(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
   } emit{out};
-  // Fed in pieces, so runs cross the piece boundaries.
+  // Fed in pieces, so runs cross the piece boundaries. Each piece is copied
+  // into a buffer of its own whose bytes past the piece differ from its last
+  // byte, so an encoder that looked past its bytes would miss a run going on in
+  // the next piece.
   for (size_t i = 0; i < bytes.size(); i += piece) {
-    rle.Feed(bytes.data() + i, std::min(piece, bytes.size() - i), emit);
+    const size_t n = std::min(piece, bytes.size() - i);
+    std::vector<uint8_t> own(bytes.begin() + static_cast<long>(i),
+                             bytes.begin() + static_cast<long>(i + n));
+    own.resize(n + 32, static_cast<uint8_t>(own.back() == 'z' ? 'y' : 'z'));
+    rle.Feed(own.data(), n, emit);
   }
   rle.Finish(emit);
   return out;
@@ -85,6 +94,25 @@ TEST(WorkedExamples, RunLengthSymbolStreams) {
     for (size_t piece : {size_t{1}, size_t{3}, size_t{10000}}) {
       EXPECT_EQ(FastSymbols(c.bytes, piece), c.symbols);
     }
+  }
+}
+
+// Runs of one, two, three and more of a small alphabet with 90 bytes among
+// them, fed in pieces of every small size, so runs and the two bytes the span
+// scan leaves to the run step fall on every side of a piece boundary.
+TEST(WorkedExamples, RunLengthLayerAgreesWithTheStateEncoderInAnyPieces) {
+  std::mt19937 rng(90);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> bytes;
+    const size_t size = rng() % 400;
+    while (bytes.size() < size) {
+      const uint8_t b = rng() % 5 == 0 ? 0x90 : static_cast<uint8_t>('a' + rng() % 3);
+      const size_t n = rng() % 4 == 0 ? 1 + rng() % 300 : 1 + rng() % 4;
+      bytes.insert(bytes.end(), n, b);
+    }
+    const auto want = ref::SymbolStream(bytes);
+    const size_t piece = 1 + rng() % 40;
+    ASSERT_EQ(FastSymbols(bytes, piece), want) << "round " << round << ", pieces of " << piece;
   }
 }
 

@@ -72,7 +72,8 @@ int DriveHolding(std::string_view path, size_t& root_depth) {
 }
 
 // DOS components of the host `path` below the root of `drive` (depth given).
-std::optional<std::vector<std::string>> DosComponentsBelow(int drive, std::string_view path, size_t depth) {
+std::optional<std::vector<std::string>> DosComponentsBelow(int drive, std::string_view path,
+                                                           size_t depth) {
   std::vector<std::string_view> pc;
   HostComponents(path, pc);
   std::vector<std::string> out;
@@ -156,7 +157,8 @@ bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::st
         if (label.empty() || label.size() > 11) return bad("label must be 1 to 11 characters");
         for (char& c : label) {
           c = Upper(c);
-          if (!IsDosNameChar(static_cast<unsigned char>(c)) && c != ' ') return bad("label holds a character DOS refuses");
+          if (!IsDosNameChar(static_cast<unsigned char>(c)) && c != ' ')
+            return bad("label holds a character DOS refuses");
         }
         d.label = label;
       } else if (opt.substr(0, 5) == "size=" && ParseBytes(opt.substr(5), v)) {
@@ -172,7 +174,8 @@ bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::st
   return true;
 }
 
-bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd, std::string& error) {
+bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd,
+                std::string& error) {
   g_drives = {};
   std::vector<DriveSpec> all;
   all.push_back(DriveSpec{'C', "/", false, "", std::nullopt, std::nullopt});

@@ -12,17 +12,17 @@ namespace {
 
 struct Fault {
   HostCall kind;
-  long nth;        // 1-based call number counted from when the fault was set
-  bool onwards;    // "N+": every call from the nth on
+  long nth;      // 1-based call number counted from when the fault was set
+  bool onwards;  // "N+": every call from the nth on
   int err;
 };
 
 std::vector<Fault> g_faults;
 std::array<long, static_cast<size_t>(HostCall::kCount)> g_counts{};
 
-constexpr const char* kKindNames[] = {"open",  "create", "read",  "write", "close",
-                                      "seek",  "unlink", "rename", "mkdir", "rmdir",
-                                      "stat",  "readdir", "chdir", "xattr", "statfs"};
+constexpr const char* kKindNames[] = {"open", "create",  "read",   "write", "close",
+                                      "seek", "unlink",  "rename", "mkdir", "rmdir",
+                                      "stat", "readdir", "chdir",  "xattr", "statfs"};
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(HostCall::kCount));
 
 struct ErrnoName {
@@ -30,15 +30,15 @@ struct ErrnoName {
   int value;
 };
 constexpr ErrnoName kErrnoNames[] = {
-    {"EROFS", EROFS},         {"ENOMEDIUM", ENOMEDIUM}, {"EMEDIUMTYPE", EMEDIUMTYPE},
-    {"EBADMSG", EBADMSG},     {"EUCLEAN", EUCLEAN},     {"EIO", EIO},
-    {"ESTALE", ESTALE},       {"ENOTCONN", ENOTCONN},   {"ETIMEDOUT", ETIMEDOUT},
-    {"ENOLINK", ENOLINK},     {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
-    {"ENOENT", ENOENT},       {"ENOTDIR", ENOTDIR},     {"EACCES", EACCES},
-    {"EPERM", EPERM},         {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
-    {"ENXIO", ENXIO},         {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
-    {"EPIPE", EPIPE},         {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
-    {"EINVAL", EINVAL},       {"EINTR", EINTR},
+    {"EROFS", EROFS},     {"ENOMEDIUM", ENOMEDIUM}, {"EMEDIUMTYPE", EMEDIUMTYPE},
+    {"EBADMSG", EBADMSG}, {"EUCLEAN", EUCLEAN},     {"EIO", EIO},
+    {"ESTALE", ESTALE},   {"ENOTCONN", ENOTCONN},   {"ETIMEDOUT", ETIMEDOUT},
+    {"ENOLINK", ENOLINK}, {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
+    {"ENOENT", ENOENT},   {"ENOTDIR", ENOTDIR},     {"EACCES", EACCES},
+    {"EPERM", EPERM},     {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
+    {"ENXIO", ENXIO},     {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
+    {"EPIPE", EPIPE},     {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
+    {"EINVAL", EINVAL},   {"EINTR", EINTR},
 };
 
 bool ParseNumber(std::string_view s, long& out) {

@@ -22,12 +22,12 @@ struct FindState {
   FindState(const FindState&) = delete;
   FindState& operator=(const FindState&) = delete;
 
-  int search = -1;         // platform's search slot; -1 when none
-  uint8_t attr = 0;        // DOS attribute bits of the entry found
-  uint16_t time = 0;       // DOS time word
-  uint16_t date = 0;       // DOS date word
-  uint64_t size = 0;       // size in bytes (0 for directories)
-  char name[13] = {};      // DOS name, NUL-terminated: "NAME.EXT", ".", ".."
+  int search = -1;     // platform's search slot; -1 when none
+  uint8_t attr = 0;    // DOS attribute bits of the entry found
+  uint16_t time = 0;   // DOS time word
+  uint16_t date = 0;   // DOS date word
+  uint64_t size = 0;   // size in bytes (0 for directories)
+  char name[13] = {};  // DOS name, NUL-terminated: "NAME.EXT", ".", ".."
 };
 
 /// 4Eh: 0 when an entry was found; 2 (no file matched), 3 (path not found),

@@ -111,7 +111,8 @@ int Unlink(const std::string& path) {
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (Injected(HostCall::kRename)) return -1;
 #ifdef SYS_renameat2
-  long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1 /* RENAME_NOREPLACE */);
+  long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                     1 /* RENAME_NOREPLACE */);
   if (r == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
@@ -178,7 +179,8 @@ FILE* OpenPipe(const std::string& command) {
 int ClosePipe(FILE* pipe) { return ::pclose(pipe); }
 
 long WritePipe(int fd, const void* buf, size_t count) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   long n = Write(fd, buf, count);

@@ -75,8 +75,10 @@ int WritePrinter(PrinterSink& sink, const void* buf, unsigned count) {
 }
 
 void ClosePrinter(PrinterSink& sink) {
-  if (sink.pipe) host::ClosePipe(sink.pipe);
-  else if (sink.fd >= 0) host::Close(sink.fd);
+  if (sink.pipe)
+    host::ClosePipe(sink.pipe);
+  else if (sink.fd >= 0)
+    host::Close(sink.fd);
   sink = PrinterSink{};
 }
 

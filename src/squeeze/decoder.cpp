@@ -168,8 +168,8 @@ __attribute__((noinline)) int WalkBits(Bits& b, InputBuffer& in, const NodeTable
 }
 
 // One symbol: 0..255, or -1 for the end symbol or the end of the input.
-inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
-                                                       const NodeTable& t, unsigned width) {
+inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in, const NodeTable& t,
+                                                       unsigned width) {
   if (b.count < width) Refill(b, in.data());
   int node = 0;
   if (b.count >= width) {

@@ -29,7 +29,8 @@ TEST_F(PlatformStart, TakesItsOwnOptionsAndLeavesTheRest) {
   MakeDir("e");
   MakeDir("f");
   setenv("FILEWARD_DRIVES", ("E=" + Host("e") + ":ro,F=/nonexistent").c_str(), 1);
-  std::vector<std::string> args = {"B:\\WORK", "--drive", "F=" + Host("f"), "*.TXT", "--drive=G=" + root_ + ":label=G"};
+  std::vector<std::string> args = {"B:\\WORK", "--drive", "F=" + Host("f"), "*.TXT",
+                                   "--drive=G=" + root_ + ":label=G"};
   std::string error;
   ASSERT_TRUE(dos::PlatformInit(args, error)) << error;  // the option's F: replaces the variable's
   EXPECT_EQ(args, (std::vector<std::string>{"B:\\WORK", "*.TXT"}));
@@ -39,7 +40,8 @@ TEST_F(PlatformStart, TakesItsOwnOptionsAndLeavesTheRest) {
   EXPECT_EQ(dos::DriveCount(), 7);
   EXPECT_EQ(List("G:\\*.*", 0x08), (std::vector<std::string>{"G"}));
 
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--drive"}, {"--drive=Z"}, {"--drive", "H=/nonexistent"}}) {
+  for (std::vector<std::string> bad :
+       {std::vector<std::string>{"--drive"}, {"--drive=Z"}, {"--drive", "H=/nonexistent"}}) {
     EXPECT_FALSE(dos::PlatformInit(bad, error));
     EXPECT_FALSE(error.empty());
   }

@@ -156,7 +156,8 @@ TEST(Transcript, HostOptions) {
   EXPECT_EQ(version.out, "FILEWARD 2.00 (fileward 2.0.0)\n");
   EXPECT_EQ(version.exit_code, 0);
   const RunResult help = RunFileward(tree, {.args = {"--help"}});
-  EXPECT_EQ(help.out.rfind("usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n", 0),
+            0u);
   EXPECT_NE(help.out.find("FILEWARD_DRIVES"), std::string::npos);
   EXPECT_EQ(help.exit_code, 0);
   // Settings that cannot be used end before anything is shown, with exit code 3.

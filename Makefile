@@ -7,7 +7,7 @@ CMAKE    ?= cmake
 GEN      := -G Ninja
 FUZZTIME ?= 60
 
-.PHONY: all run test test-plain test-asan fuzz bench deps clean
+.PHONY: all run test test-plain test-asan fuzz bench format-check deps clean
 
 all: $(BUILD)/release/build.ninja
 	$(CMAKE) --build $(BUILD)/release -j $(JOBS)
@@ -45,6 +45,9 @@ fuzz:
 
 bench: all
 	./bench/run-all
+
+format-check:
+	./.ci/format-check
 
 clean:
 	rm -rf $(BUILD)

@@ -2,10 +2,11 @@
 # Times squeezing and unsqueezing 64 MiB of text and 64 MiB of mixed binary,
 # whole process, against zstd -1 / zstd -d / gzip -d on the same inputs, and
 # reports peak RSS. Usage: bench/squeeze/run.sh [BUILD_DIR] [WORK_DIR]
-#   BUILD_DIR: a release build holding fileward (default build/release)
+#   BUILD_DIR: a release build holding fileward and bench/codec_bench
+#              (default build/release)
 #   WORK_DIR:  where the inputs and outputs go (default /tmp/fileward-bench)
 # With FILEWARD_BENCH_CORE=1 the codec core is timed through a small driver
-# (bench/squeeze/codec_bench.cpp) instead of the fileward binary.
+# (bench/squeeze/codec_bench.cpp, built by CMake) instead of the fileward binary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
@@ -14,12 +15,10 @@ runs=${RUNS:-5}
 "$root/bench/squeeze/make_data.sh" "$work"
 
 if [ "${FILEWARD_BENCH_CORE:-0}" = 1 ]; then
-  s=$root/src/squeeze
-  g++ -O2 -std=c++20 -I"$root/src" "$root/bench/squeeze/codec_bench.cpp" "$s/input_buffer.cpp" \
-    "$s/output_buffer.cpp" "$s/huffman_tree.cpp" "$s/squeeze_header.cpp" "$s/squeeze_encoder.cpp" \
-    "$s/decoder.cpp" -o "$work/codec_bench"
-  sq() { "$work/codec_bench" squeeze "$1" "$1.sq"; }
-  usq() { "$work/codec_bench" unsqueeze "$1.sq" "$1.out"; }
+  cb=$build/bench/codec_bench
+  [ -x "$cb" ] || { echo "no $cb: build it first (make)" >&2; exit 1; }
+  sq() { "$cb" squeeze "$1" "$1.sq"; }
+  usq() { "$cb" unsqueeze "$1.sq" "$1.out"; }
 else
   fw=$build/fileward
   [ -x "$fw" ] || { echo "no $fw: build it first (make)" >&2; exit 1; }

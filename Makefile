@@ -6,8 +6,9 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 GEN      := -G Ninja
 FUZZTIME ?= 60
+PREFIX   ?= /usr/local
 
-.PHONY: all run test test-plain test-asan fuzz bench format-check deps clean
+.PHONY: all run test test-plain test-asan fuzz bench format-check install package sweep soak deps clean
 
 all: $(BUILD)/release/build.ninja
 	$(CMAKE) --build $(BUILD)/release -j $(JOBS)
@@ -42,6 +43,22 @@ fuzz:
 	  name=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name; \
 	  $$f -max_total_time=$(FUZZTIME) -print_final_stats=1 $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
+
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`: the binary, the manual page and
+# the notes, under DESTDIR/PREFIX.
+install:
+	$(CMAKE) -S . -B $(BUILD)/install $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
+	  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(CMAKE) --build $(BUILD)/install -j $(JOBS)
+	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD)/install
+
+# `make package`: build/package/fileward_<version>_<arch>.deb.
+package: deps
+	$(CMAKE) -S . -B $(BUILD)/package $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
+	  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	$(CMAKE) --build $(BUILD)/package -j $(JOBS)
+	cd $(BUILD)/package && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
 
 bench: all
 	./bench/run-all

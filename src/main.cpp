@@ -61,7 +61,7 @@ int ShowUsage(std::vector<std::string>&) {
 }
 
 int ShowVersion(std::vector<std::string>&) {
-  std::fputs("FILEWARD 2.00 (fileward 2.0.0)\n", stdout);
+  std::fputs("FILEWARD 2.00 (fileward " FILEWARD_VERSION ")\n", stdout);
   return 0;
 }
 

@@ -87,7 +87,7 @@ bool HuffmanTree::Walk(int node, int level, uint16_t path) {
     code_[node] = level >= 16 ? path : static_cast<uint16_t>(path & ((1u << level) - 1));
     return level <= kMaxCodeLength;
   }
-  const uint16_t bit = level < 16 ? static_cast<uint16_t>(1u << level) : 0;
+  const uint16_t bit = static_cast<uint16_t>(level < 16 ? 1u << level : 0u);
   if (x.first != kNoChild && !Walk(x.first, level + 1, static_cast<uint16_t>(path & ~bit))) {
     return false;
   }

@@ -20,9 +20,12 @@ class BitPacker {
     acc_ |= static_cast<uint64_t>(code) << bits_;
     bits_ += length;
     if (bits_ >= 32) {
-      if (!out_.PutWord32(static_cast<uint32_t>(acc_))) return false;
+      // The word is let go even when its write failed, so that the packer stays
+      // within its 64 bits while the caller finishes its block.
+      const bool ok = out_.PutWord32(static_cast<uint32_t>(acc_));
       acc_ >>= 32;
       bits_ -= 32;
+      return ok;
     }
     return true;
   }
@@ -42,12 +45,10 @@ class BitPacker {
       acc |= static_cast<uint64_t>(e & 0xFFFF) << bits;
       bits += (e >> 16) & 0xFF;
       if (bits >= 32) {
-        if (!out_.PutWord32(static_cast<uint32_t>(acc))) {
-          ok = false;
-          break;
-        }
+        ok = out_.PutWord32(static_cast<uint32_t>(acc));
         acc >>= 32;
         bits -= 32;
+        if (!ok) break;
       }
     }
     acc_ = acc;

@@ -24,19 +24,22 @@ class OutputBuffer {
   /// Adds one byte, first writing a full buffer. False when that write failed
   /// (the byte is then not added).
   bool Put(uint8_t byte) {
-    if (count_ == kBlockSize && !WriteFull()) return false;
+    // Past a full block only after a failed write: refuse, nothing more fits.
+    if (count_ >= kBlockSize && (count_ > kBlockSize || !WriteFull())) return false;
     data_[count_++] = byte;
     return true;
   }
 
   /// Adds `n` copies of `byte`, writing full blocks on the way. False when a write
-  /// failed.
+  /// failed (now or before).
   bool PutRun(uint8_t byte, unsigned n);
 
   /// Adds the 32-bit word as four bytes, low byte first. Used by the bit packer,
   /// which may fill the buffer up to three bytes past a block; the block is then
-  /// written at once. False when that write failed.
+  /// written at once. False when that write failed, and for every word after it
+  /// (the callers may go on packing to the end of their block).
   bool PutWord32(uint32_t word) {
+    if (count_ >= kBlockSize) return false;
     uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
                         static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
     std::memcpy(&data_[count_], bytes, 4);

@@ -60,6 +60,12 @@ package: deps
 	cd $(BUILD)/package && cpack -G DEB
 	@ls $(BUILD)/package/*.deb
 
+# The fault sweep with every host call failed in turn (make test samples it).
+sweep: deps
+	$(CMAKE) -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILEWARD_FAULT_SEAM=ON
+	$(CMAKE) --build $(BUILD)/test -j $(JOBS)
+	FILEWARD_SWEEP=full ./$(BUILD)/test/reliability_tests --gtest_filter='FaultSweep.*'
+
 bench: all
 	./bench/run-all
 

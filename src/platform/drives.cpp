@@ -208,7 +208,14 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
   int drive = DriveHolding(cwd, depth);
   if (drive < 0) return true;  // outside every drive: C:'s root
   g_current = drive;
-  if (auto comps = DosComponentsBelow(drive, cwd, depth)) g_drives[drive].cwd = *comps;
+  // A start directory that cannot be read (a disk error while its names are
+  // looked up) is passed over as one that is not under a drive: the program
+  // starts at the drive's root, and the first directory read, which can report a
+  // disk error, shows whether the disk is still bad.
+  try {
+    if (auto comps = DosComponentsBelow(drive, cwd, depth)) g_drives[drive].cwd = *comps;
+  } catch (const CriticalError&) {
+  }
   return true;
 }
 

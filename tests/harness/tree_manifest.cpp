@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 std::string Describe(const fs::path& p) {
   struct stat st {};
   if (::lstat(p.c_str(), &st) != 0) return "unreadable";
+  // A directory is its mode alone: its size follows its entries on some file
+  // systems, and the entries are in the manifest themselves.
+  if (S_ISDIR(st.st_mode)) return "dir " + std::to_string(st.st_mode & 07777);
   char head[64];
   std::snprintf(head, sizeof head, "%o %lld ", static_cast<unsigned>(st.st_mode),
                 static_cast<long long>(st.st_size));

@@ -7,7 +7,8 @@
 
 namespace fw_test {
 
-/// Relative path -> "type mode size checksum" (a link: its target text). Links
+/// Relative path -> "mode size checksum" (a link: its target text; a directory:
+/// its permission bits). Links
 /// are not followed; an entry that cannot be read shows as "unreadable".
 using Manifest = std::map<std::string, std::string>;
 

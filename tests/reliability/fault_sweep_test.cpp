@@ -64,9 +64,6 @@ std::string ReadFile(const std::string& path, bool* exists = nullptr) {
 
 Manifest WithoutOutputs(Manifest m, const SweepRow& row) {
   for (const auto& o : row.outputs) m.erase("drive/" + o);
-  // A directory's own size follows its entries on some file systems.
-  for (auto& [path, what] : m)
-    if (what.rfind("40", 0) == 0) what = what.substr(0, what.find(' '));
   return m;
 }
 

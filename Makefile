@@ -66,6 +66,13 @@ sweep: deps
 	$(CMAKE) --build $(BUILD)/test -j $(JOBS)
 	FILEWARD_SWEEP=full ./$(BUILD)/test/reliability_tests --gtest_filter='FaultSweep.*'
 
+# The long monkey: 100,000 random keys under ASan + UBSan (make test types 3,000).
+SOAKKEYS ?= 100000
+soak: deps
+	$(CMAKE) -S . -B $(BUILD)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DFILEWARD_FAULT_SEAM=ON -DFILEWARD_SANITIZE=ON
+	$(CMAKE) --build $(BUILD)/asan -j $(JOBS)
+	FILEWARD_MONKEY_KEYS=$(SOAKKEYS) ./$(BUILD)/asan/reliability_tests --gtest_filter='Monkey.*'
+
 bench: all
 	./bench/run-all
 

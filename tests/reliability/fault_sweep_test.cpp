@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "harness/screens.h"
 #include "harness/tree_manifest.h"
 #include "reliability/sweep_fixture.h"
 
@@ -49,6 +50,19 @@ const std::vector<SweepRow> kCommands = {
 // The critical-error table's errnos.
 const char* const kCriticalErrnos[] = {"EROFS", "ENOMEDIUM", "EMEDIUMTYPE", "EBADMSG",   "EUCLEAN",
                                        "EIO",   "ESTALE",    "ENOTCONN",    "ETIMEDOUT", "ENOLINK"};
+
+// The report the command loop shows for a critical errno (no printer is open in
+// these scripts). EIO is a read fault, a write fault or a general failure by
+// the call it fails, so either text may come.
+std::vector<std::string> ReportsFor(const std::string& err) {
+  const std::string io = "Diskette I/O error. Check disk and try again.";
+  const std::string general = "Error in current operation. Try again";
+  if (err == "EROFS") return {"Disk is write protected -- Remove protective tab and try again."};
+  if (err == "ENOMEDIUM") return {"Drive has no diskette or drive close is not closed."};
+  if (err == "EMEDIUMTYPE") return {io};
+  if (err == "EIO") return {io, general};
+  return {general};
+}
 
 struct Baseline {
   std::map<std::string, long> calls;  // kind -> count
@@ -89,6 +103,16 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
     why += "descriptors at the prompt:";
     for (const auto& fd : r.fds) why += " [" + fd + "]";
     why += "; ";
+  }
+  if (critical) {
+    const std::string err = faults.substr(faults.rfind(':') + 1);
+    bool reported = false;
+    for (const std::string& text : ReportsFor(err))
+      reported |= r.out.find(Msg(text)) != std::string::npos;
+    // A disk error while the start directory's names are looked up, before the
+    // command loop exists, starts the program at the drive root unreported.
+    const bool started_at_root = r.out.find("Current dir: C:\\\n") != std::string::npos;
+    if (!reported && !started_at_root) why += "no critical-error report for " + err + "; ";
   }
   const std::string diff = ManifestDiff(before, WithoutOutputs(TreeManifest(tree.root()), row));
   if (!diff.empty()) why += "files changed: " + diff;

@@ -138,6 +138,7 @@ long CountedCalls(HostCall kind) { return g_counting ? g_totals[static_cast<size
 
 const char* HostCallName(HostCall kind) { return kKindNames[static_cast<size_t>(kind)]; }
 
+#ifdef FILEWARD_FAULT_SEAM
 namespace {
 
 // Runs at exit; the counts go out through stdio, which is no counted host call.
@@ -150,6 +151,7 @@ void WriteCallCounts() {
 }
 
 }  // namespace
+#endif
 
 void LoadFaultsFromEnvironment() {
 #ifdef FILEWARD_FAULT_SEAM

@@ -4,11 +4,15 @@
 #   package_test.sh SOURCE_DIR WORK_DIR VERSION
 set -euo pipefail
 src=$1 work=$2 version=$3
-cmake -S "$src" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
-  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$work" -j 4 >/dev/null
+mkdir -p "$work"
+log=$work/package-test.log
+run() { "$@" >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }; }
+: >"$log"
+run cmake -S "$src" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
+  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+run cmake --build "$work" -j 4
 rm -f "$work"/*.deb
-(cd "$work" && cpack -G DEB >/dev/null)
+(cd "$work" && run cpack -G DEB)
 deb=$(ls "$work"/fileward_"$version"_*.deb)
 root=$(mktemp -d /tmp/fw-deb-XXXXXX)
 trap 'rm -rf "$root"' EXIT

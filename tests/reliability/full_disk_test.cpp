@@ -76,7 +76,8 @@ TEST(FullDisk, QSqueezeAndUnsqueezeFillASmallDisk) {
   ASSERT_GT(squeezed.size(), 40000u);
   ASSERT_LT(squeezed.size(), kDiskSize - 8192);
 
-  TempTree tree({{.path = "drive/w/"},
+  TempTree tree({{.path = "drive/"},
+                 {.path = "drive/w/"},
                  {.path = "drive/w/big.txt", .content = text},
                  {.path = "drive/w/big.tqt", .content = squeezed},
                  {.path = "drive/out/"},

@@ -63,7 +63,12 @@ inline const std::string& SqueezedHello() {
 /// `drive/` (mapped as C:) holds W\ABC.TXT, W\HELLO.TQT (HELLO.TXT squeezed),
 /// W\PLAIN.TXT and an empty OUT\; `outside/` lies next to the drive.
 inline Fixture SweepFixture() {
-  return {{.path = "drive/w/"},
+  // Every directory is listed, so that each gets the fixture's old time: a
+  // directory changed a moment ago is read afresh on every look (its listing
+  // cannot be trusted yet), which would make the number of calls depend on the
+  // time a run takes.
+  return {{.path = "drive/"},
+          {.path = "drive/w/"},
           {.path = "drive/w/abc.txt", .content = SweepText()},
           {.path = "drive/w/hello.tqt", .content = SqueezedHello()},
           {.path = "drive/w/plain.txt", .content = "plain"},

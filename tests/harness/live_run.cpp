@@ -118,12 +118,14 @@ LiveResult RunLive(const LiveSpec& spec, const std::string& binary) {
 
   LiveResult r;
   const auto deadline = Clock::now() + std::chrono::milliseconds(spec.timeout_ms);
+  std::string keys = spec.keys;
+  size_t step = 0;  // the next of spec.later_keys
   size_t written = 0;
   bool exited = false;
   int status = 0;
   while (Clock::now() < deadline) {
-    if (keys_fd >= 0 && written < spec.keys.size()) {
-      const ssize_t n = ::write(keys_fd, spec.keys.data() + written, spec.keys.size() - written);
+    if (keys_fd >= 0 && written < keys.size()) {
+      const ssize_t n = ::write(keys_fd, keys.data() + written, keys.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
     }
     pollfd p[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
@@ -135,12 +137,18 @@ LiveResult RunLive(const LiveSpec& spec, const std::string& binary) {
       break;
     }
     int pending = 0;
-    if (keys_fd >= 0 && written == spec.keys.size() && ::ioctl(peek, FIONREAD, &pending) == 0 &&
+    if (keys_fd >= 0 && written == keys.size() && ::ioctl(peek, FIONREAD, &pending) == 0 &&
         pending == 0 && WaitsOnStdin(pid)) {
       // Every key is taken and it waits for another: look, then end the input.
       ::usleep(2000);
       Drain(out_fd, r.out);
       if (!WaitsOnStdin(pid)) continue;
+      if (step < spec.later_keys.size()) {
+        r.out_at_step.push_back(r.out);
+        if (spec.between) spec.between(step);
+        keys += spec.later_keys[step++];
+        continue;
+      }
       r.fds = OpenFds(pid);
       if (!WaitsOnStdin(pid)) continue;  // it moved on: look again
       Drain(out_fd, r.out);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,22 @@ struct LiveSpec {
   int timeout_ms = 20000;          // for the keys to be taken and for the end
   uid_t uid = 0;                   // run as this user and group when uid != 0
   gid_t gid = 0;
+  /// Further keys, each batch typed once the program waits with every earlier
+  /// key taken, after `between` has run with the batch's index (another process
+  /// changing files between two keys).
+  std::vector<std::string> later_keys{};
+  std::function<void(size_t)> between{};
 };
 
 struct LiveResult {
-  std::string out;                 // everything written to stdout
-  std::string err;                 // everything written to stderr
-  std::string out_at_prompt;       // stdout up to the moment it waited with no key left
-  bool reached_prompt = false;     // it took every key and waited for another
-  std::vector<std::string> fds{};  // "N -> target" of each open descriptor at that moment
-  int exit_code = -1;              // -1 when it did not exit normally
-  int signal = 0;                  // the signal that ended it, if any
+  std::string out;                         // everything written to stdout
+  std::string err;                         // everything written to stderr
+  std::string out_at_prompt;               // stdout up to the moment it waited with no key left
+  std::vector<std::string> out_at_step{};  // stdout when each later batch was typed
+  bool reached_prompt = false;             // it took every key and waited for another
+  std::vector<std::string> fds{};          // "N -> target" of each open descriptor at that moment
+  int exit_code = -1;                      // -1 when it did not exit normally
+  int signal = 0;                          // the signal that ended it, if any
   bool timed_out = false;
 };
 

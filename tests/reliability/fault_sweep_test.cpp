@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -46,6 +47,10 @@ const std::vector<SweepRow> kCommands = {
     {"Q U (unsqueeze)", "   QUC:\\OUT\r", {"out/hello.txt"}, true, true},
     {"Q R (reverse)", "   QRC:\\OUT\r", {"out/hello.txt"}, true, true},
 };
+
+// Kinds of call the sweep leaves alone: the terminal's own reads and writes (a
+// terminal that fails ends the session, it is no disk error to come back from).
+const std::set<std::string> kNotSwept = {"conin", "conout"};
 
 // The critical-error table's errnos.
 const char* const kCriticalErrnos[] = {"EROFS", "ENOMEDIUM", "EMEDIUMTYPE", "EBADMSG",   "EUCLEAN",
@@ -181,6 +186,7 @@ TEST(FaultSweep, EveryCommandHoldsAtEveryFailedCall) {
     std::vector<Job> jobs;
     long swept = 0;
     for (const auto& [kind, count] : base.calls) {
+      if (kNotSwept.count(kind)) continue;
       const std::vector<long> ns = CallsToFail(count, full);
       swept += static_cast<long>(ns.size());
       for (long n : ns) {

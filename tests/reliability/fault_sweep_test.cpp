@@ -34,6 +34,10 @@ struct SweepRow {
   std::vector<std::string> outputs;  // host paths under the drive it may write
   bool part_kept_on_critical;        // a critical error leaves the part written
   bool part_kept_on_full;            // a full disk leaves the part written
+  // Paths under the drive that are the command's own targets (a file it
+  // deletes, renames or re-attributes; a directory it empties or makes): they
+  // may change, everything else must stay byte for byte as it was.
+  std::vector<std::string> touches{};
 };
 
 const std::vector<SweepRow> kCommands = {
@@ -83,6 +87,11 @@ std::string ReadFile(const std::string& path, bool* exists = nullptr) {
 
 Manifest WithoutOutputs(Manifest m, const SweepRow& row) {
   for (const auto& o : row.outputs) m.erase("drive/" + o);
+  for (const auto& t : row.touches) {
+    const std::string path = "drive/" + t;
+    for (auto it = m.lower_bound(path); it != m.end() && it->first.rfind(path, 0) == 0;)
+      it = m.erase(it);
+  }
   return m;
 }
 

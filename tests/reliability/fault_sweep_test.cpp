@@ -74,6 +74,7 @@ std::vector<std::string> ReportsFor(const std::string& err) {
 }
 
 struct Baseline {
+  bool ok = false;                    // the script ran through and came back without faults
   std::map<std::string, long> calls;  // kind -> count
   std::vector<std::string> fds;
   std::map<std::string, std::string> outputs;  // path -> complete content
@@ -152,8 +153,8 @@ Baseline Count(const SweepRow& row) {
                                 .cwd = drive + "/w",
                                 .env = SweepEnv(drive, "", {"FILEWARD_FAULT_COUNT=" + counts})});
   Baseline b;
-  EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt))
-      << row.command << ": " << Visible(r.out);
+  b.ok = r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt) && r.exit_code == 1;
+  EXPECT_TRUE(b.ok) << row.command << ": " << Visible(r.out) << r.err;
   EXPECT_EQ(r.exit_code, 1) << row.command << r.err;
   b.fds = r.fds;
   std::istringstream in(ReadFile(counts));
@@ -188,6 +189,7 @@ TEST(FaultSweep, EveryCommandHoldsAtEveryFailedCall) {
       "\ncommand                                   calls swept  failures  runs that held\n";
   for (const SweepRow& row : kCommands) {
     const Baseline base = Count(row);
+    if (!base.ok) continue;  // reported; a sweep from a broken script proves nothing
     struct Job {
       std::string faults;
       bool critical;

@@ -56,6 +56,10 @@ const std::vector<SweepRow> kCommands = {
 // terminal that fails ends the session, it is no disk error to come back from).
 const std::set<std::string> kNotSwept = {"conin", "conout"};
 
+// Kinds of call made only while start-up resolves the drives and the start
+// directory, before the console is up.
+const std::set<std::string> kStartupKinds = {"realpath", "getcwd"};
+
 // The critical-error table's errnos.
 const char* const kCriticalErrnos[] = {"EROFS", "ENOMEDIUM", "EMEDIUMTYPE", "EBADMSG",   "EUCLEAN",
                                        "EIO",   "ESTALE",    "ENOTCONN",    "ETIMEDOUT", "ENOLINK"};
@@ -105,6 +109,14 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
   const LiveResult r = RunLive(
       {.keys = row.keys, .cwd = drive + "/w", .env = SweepEnv(drive, faults), .timeout_ms = 15000});
   std::string why;
+  const std::string kind = faults.substr(0, faults.find(':'));
+  if (kStartupKinds.count(kind) && !r.timed_out && r.signal == 0 && r.exit_code == 3 &&
+      !r.err.empty() && r.out.empty()) {
+    // Before there is a screen the program can only end as with unusable
+    // settings: a message on stderr and exit code 3, nothing shown, nothing done.
+    const std::string diff = ManifestDiff(before, WithoutOutputs(TreeManifest(tree.root()), row));
+    return diff.empty() ? "" : "files changed: " + diff;
+  }
   if (r.timed_out) why += "hung; ";
   if (r.signal != 0) why += "killed by signal " + std::to_string(r.signal) + "; ";
   if (!r.err.empty()) why += "stderr: " + r.err.substr(0, 400) + "; ";
@@ -127,7 +139,9 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
     // A disk error while the start directory's names are looked up, before the
     // command loop exists, starts the program at the drive root unreported.
     const bool started_at_root = r.out.find("Current dir: C:\\\n") != std::string::npos;
-    if (!reported && !started_at_root) why += "no critical-error report for " + err + "; ";
+    // Start-up's resolving of host paths falls back to the path as given.
+    if (!reported && !started_at_root && !kStartupKinds.count(kind))
+      why += "no critical-error report for " + err + "; ";
   }
   const std::string diff = ManifestDiff(before, WithoutOutputs(TreeManifest(tree.root()), row));
   if (!diff.empty()) why += "files changed: " + diff;

@@ -156,10 +156,14 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
     ASSERT_EQ(::chown((root + "/sandbox").c_str(), uid, gid), 0);
     ::chmod((root + "/outside/target.txt").c_str(), 0666);
   }
+  // Programs that I and E could start are none: the invoke path is an empty
+  // directory and there is no command processor.
+  std::filesystem::create_directory(root + "/nobin");
   const Manifest before = TreeManifest(root + "/outside");
   const std::string drives = root + "/sandbox/c:size=2000000,D=" + root + "/sandbox/d:ro";
   const std::vector<std::string> env =
-      SweepEnv(drives, "", {"FILEWARD_PRINTER=/dev/null", "COMSPEC=/nonexistent"});
+      SweepEnv(drives, "",
+               {"FILEWARD_PRINTER=/dev/null", "COMSPEC=/nonexistent", "PATH=" + root + "/nobin"});
 
   long typed = 0, batches = 0, ended_early = 0, squeezes = 0, unsqueezes = 0;
   auto count = [](const std::string& text, const std::string& what) {

@@ -35,14 +35,19 @@ inline std::vector<std::string> SanitizerEnv() {
 }
 
 /// The environment of a run with drive C: on `drive`: PATH, TZ, the drive,
-/// FILEWARD_FAULTS when `faults` is not empty, then `more`.
+/// FILEWARD_FAULTS when `faults` is not empty, then `more` (which wins over any
+/// of these).
 inline std::vector<std::string> SweepEnv(const std::string& drive, const std::string& faults = "",
                                          const std::vector<std::string>& more = {}) {
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
                                   "FILEWARD_DRIVES=C=" + drive};
   if (!faults.empty()) env.push_back("FILEWARD_FAULTS=" + faults);
   for (const auto& e : SanitizerEnv()) env.push_back(e);
-  env.insert(env.end(), more.begin(), more.end());
+  for (const std::string& m : more) {  // a setting of `more` replaces a default one
+    const std::string name = m.substr(0, m.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(m);
+  }
   return env;
 }
 

@@ -6,8 +6,9 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 GEN      := -G Ninja
 FUZZTIME ?= 60
+PREFIX   ?= /usr/local
 
-.PHONY: all run test test-plain test-asan fuzz bench deps clean
+.PHONY: all run test test-plain test-asan fuzz bench format-check install package sweep soak deps clean
 
 all: $(BUILD)/release/build.ninja
 	$(CMAKE) --build $(BUILD)/release -j $(JOBS)
@@ -43,8 +44,40 @@ fuzz:
 	  $$f -max_total_time=$(FUZZTIME) -print_final_stats=1 $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`: the binary, the manual page and
+# the notes, under DESTDIR/PREFIX.
+install:
+	$(CMAKE) -S . -B $(BUILD)/install $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
+	  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(CMAKE) --build $(BUILD)/install -j $(JOBS)
+	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD)/install
+
+# `make package`: build/package/fileward_<version>_<arch>.deb.
+package: deps
+	$(CMAKE) -S . -B $(BUILD)/package $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
+	  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	$(CMAKE) --build $(BUILD)/package -j $(JOBS)
+	cd $(BUILD)/package && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
+
+# The fault sweep with every host call failed in turn (make test samples it).
+sweep: deps
+	$(CMAKE) -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILEWARD_FAULT_SEAM=ON
+	$(CMAKE) --build $(BUILD)/test -j $(JOBS)
+	FILEWARD_SWEEP=full ./$(BUILD)/test/reliability_tests --gtest_filter='FaultSweep.*'
+
+# The long monkey: 100,000 random keys under ASan + UBSan (make test types 3,000).
+SOAKKEYS ?= 100000
+soak: deps
+	$(CMAKE) -S . -B $(BUILD)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DFILEWARD_FAULT_SEAM=ON -DFILEWARD_SANITIZE=ON
+	$(CMAKE) --build $(BUILD)/asan -j $(JOBS)
+	FILEWARD_MONKEY_KEYS=$(SOAKKEYS) ./$(BUILD)/asan/reliability_tests --gtest_filter='Monkey.*'
+
 bench: all
 	./bench/run-all
+
+format-check:
+	./.ci/format-check
 
 clean:
 	rm -rf $(BUILD)

@@ -58,7 +58,7 @@ int ShowUsage() {
 }
 
 int ShowVersion() {
-  std::fputs("FILEWARD 2.00 (fileward 2.0.0)\n", stdout);
+  std::fputs("FILEWARD 2.00 (fileward " FILEWARD_VERSION ")\n", stdout);
   return 0;
 }
 

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   }
   std::vector<dos::DriveSpec> specs;
   std::string error;
-  if (!dos::ParseDriveSpecs(std::string("D=") + argv[1], specs, error) || !dos::InitDrives(specs, argv[1], error)) {
+  if (!dos::ParseDriveSpecs(std::string("D=") + argv[1], specs, error) ||
+      !dos::InitDrives(specs, argv[1], error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

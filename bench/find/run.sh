@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Find first + 1,023 find nexts on a 100,000-entry directory against `ls -f` of
 # the same directory. Usage: bench/find/run.sh [ENTRIES]
+# BUILD_DIR: the build holding bench/find_driver (default build/release).
 # NAMES=mixed (default: half legal 8.3 names, half long names that need
 # aliases), NAMES=legal or NAMES=long.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-src="$here/../../src"
+driver="${BUILD_DIR:-$here/../../build/release}/bench/find_driver"
+[ -x "$driver" ] || { echo "no $driver: build it first (make)" >&2; exit 1; }
 entries="${1:-100000}"
 work="$(mktemp -d /tmp/fw-bench-find-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -22,15 +24,6 @@ for i in range(n):
 PY
 )
 
-# The platform sources as an archive, so the driver links only what it uses.
-driver="$work/find_driver"
-mkdir "$work/obj"
-for f in "$src"/platform/*.cpp; do
-  g++ -std=c++20 -O2 -DNDEBUG -I"$src" -c "$f" -o "$work/obj/$(basename "$f" .cpp).o" &
-done
-wait
-ar rcs "$work/libplatform.a" "$work"/obj/*.o
-g++ -std=c++20 -O2 -DNDEBUG -I"$src" -o "$driver" "$here/find_driver.cpp" "$work/libplatform.a"
 "$driver" "$work/dir" >/dev/null
 
 median_ms() {  # command... -> median wall time in ms over 21 runs

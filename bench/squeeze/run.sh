@@ -6,11 +6,12 @@
 # the per-round ratios, and peak RSS. Every command writes a real file in the
 # work directory, overwriting the one of the round before.
 # Usage: bench/squeeze/run.sh [BUILD_DIR] [WORK_DIR]
-#   BUILD_DIR: a release build holding fileward (default build/release)
+#   BUILD_DIR: a release build holding fileward and bench/codec_bench
+#              (default build/release)
 #   WORK_DIR:  where the inputs and outputs go (default /tmp/fileward-bench)
 #   RUNS=N     rounds (default 11)
 # With FILEWARD_BENCH_CORE=1 the codec core is timed through a small driver
-# (bench/squeeze/codec_bench.cpp) instead of the fileward binary.
+# (bench/squeeze/codec_bench.cpp, built by CMake) instead of the fileward binary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -20,12 +21,10 @@ runs=${RUNS:-11}
 cd "$work"
 
 if [ "${FILEWARD_BENCH_CORE:-0}" = 1 ]; then
-  s=$root/src/squeeze
-  g++ -O3 -std=c++20 -I"$root/src" "$root/bench/squeeze/codec_bench.cpp" "$s/input_buffer.cpp" \
-    "$s/output_buffer.cpp" "$s/huffman_tree.cpp" "$s/squeeze_header.cpp" "$s/squeeze_encoder.cpp" \
-    "$s/decoder.cpp" -o "$work/codec_bench"
-  sq() { "${pre[@]}" "$work/codec_bench" squeeze "$1.dat" "$1.dqt"; }
-  usq() { "${pre[@]}" "$work/codec_bench" unsqueeze "$1.dqt" "out/$1.dat"; }
+  cb=$build/bench/codec_bench
+  [ -x "$cb" ] || { echo "no $cb: build it first (make)" >&2; exit 1; }
+  sq() { "${pre[@]}" "$cb" squeeze "$1.dat" "$1.dqt"; }
+  usq() { "${pre[@]}" "$cb" unsqueeze "$1.dqt" "out/$1.dat"; }
 else
   fw=$build/fileward
   [ -x "$fw" ] || { echo "no $fw: build it first (make)" >&2; exit 1; }

@@ -21,7 +21,8 @@ uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_
 int StoreAttributeBits(const std::string& host_path, bool is_dir, uint8_t bits);
 
 /// Every DOS attribute bit of an entry from its stat result.
-uint8_t AttributesOf(const std::string& host_path, std::string_view host_name, const struct stat& st);
+uint8_t AttributesOf(const std::string& host_path, std::string_view host_name,
+                     const struct stat& st);
 
 /// Keeps the in-memory table in step when the layer deletes or renames an entry.
 void ForgetAttributeBits(const std::string& host_path);

@@ -42,7 +42,10 @@ bool ParseDosAttrib(const char* value, size_t size, uint8_t& bits) {
   size_t i = 2;
   for (; i < size && i < 10; ++i) {
     char c = value[i];
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    int d = (c >= '0' && c <= '9')   ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
     if (d < 0) break;
     v = v * 16 + static_cast<unsigned>(d);
   }
@@ -85,11 +88,14 @@ int StoreAttributeBits(const std::string& host_path, bool is_dir, uint8_t bits) 
   return host::DosError(HostOpKind::kWrite);
 }
 
-uint8_t AttributesOf(const std::string& host_path, std::string_view host_name, const struct stat& st) {
+uint8_t AttributesOf(const std::string& host_path, std::string_view host_name,
+                     const struct stat& st) {
   bool is_dir = S_ISDIR(st.st_mode);
   uint8_t attr = StoredAttributeBits(host_path, host_name, is_dir);
-  if (is_dir) attr |= kAttrDirectory;
-  else if (!(st.st_mode & S_IWUSR)) attr |= kAttrReadOnly;
+  if (is_dir)
+    attr |= kAttrDirectory;
+  else if (!(st.st_mode & S_IWUSR))
+    attr |= kAttrReadOnly;
   return attr;
 }
 

@@ -10,7 +10,11 @@ int CheckHostError(int err, HostOpKind kind) {
   if (kind == HostOpKind::kPrinter) {
     switch (err) {
       // A pipe whose command went away is a printer that is not there any more.
-      case EIO: case ENXIO: case ENODEV: case EBUSY: case EPIPE:
+      case EIO:
+      case ENXIO:
+      case ENODEV:
+      case EBUSY:
+      case EPIPE:
         throw CriticalError{kNotReady};
       case ENOSPC:
         throw CriticalError{kOutOfPaper};

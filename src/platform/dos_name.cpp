@@ -44,7 +44,8 @@ bool IsDeviceName(std::string_view upper) {
 bool NormalizeDosComponent(std::string_view text, std::string& out) {
   if (text.empty() || text.size() > 255) return false;
   size_t dot = text.find('.');
-  if (dot != std::string_view::npos && text.find('.', dot + 1) != std::string_view::npos) return false;
+  if (dot != std::string_view::npos && text.find('.', dot + 1) != std::string_view::npos)
+    return false;
   std::string_view base = text.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   if (base.empty()) return false;
@@ -100,7 +101,8 @@ bool PatternTo11(std::string_view pattern, Name11& out) {
     return true;
   }
   size_t dot = pattern.find('.');
-  if (dot != std::string_view::npos && pattern.find('.', dot + 1) != std::string_view::npos) return false;
+  if (dot != std::string_view::npos && pattern.find('.', dot + 1) != std::string_view::npos)
+    return false;
   auto fill = [&](std::string_view part, int at, int width) {
     for (int i = 0; i < static_cast<int>(part.size()); ++i) {
       char c = Upper(part[i]);
@@ -131,7 +133,8 @@ void AliasParts(std::string_view host_name, std::string& base, std::string& ext)
   std::string_view rest = host_name.substr(start);
   size_t last_dot = rest.rfind('.');
   std::string_view b = rest.substr(0, last_dot);
-  std::string_view e = last_dot == std::string_view::npos ? std::string_view() : rest.substr(last_dot + 1);
+  std::string_view e =
+      last_dot == std::string_view::npos ? std::string_view() : rest.substr(last_dot + 1);
   auto clean = [](std::string_view in, std::string& to, size_t limit) {
     to.clear();
     for (char ch : in) {

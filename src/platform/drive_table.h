@@ -14,11 +14,11 @@ namespace dos {
 
 struct Drive {
   bool mapped = false;
-  std::string root;                 // canonical host directory
+  std::string root;  // canonical host directory
   bool read_only = false;
-  std::string label;                // upper case, at most 11 characters
+  std::string label;  // upper case, at most 11 characters
   std::optional<uint64_t> size, free;
-  std::vector<std::string> cwd;     // current directory, DOS components
+  std::vector<std::string> cwd;  // current directory, DOS components
 };
 
 /// The drive with 0-based number `index`, or nullptr when it is not mapped.
@@ -39,12 +39,12 @@ struct Located {
   Drive* drive = nullptr;
   int drive_index = 0;
   ResolvedPath resolved;
-  bool at_root = false;          // the path is the drive's root
-  std::string parent_host;       // host directory holding the last component
-  DirView* parent = nullptr;     // its view
-  Name11 name{};                 // the last component, 11-byte form
-  long index = -1;               // its entry in `parent`, -1 when absent or gone
-  std::string host;              // host path of the entry when present
+  bool at_root = false;       // the path is the drive's root
+  std::string parent_host;    // host directory holding the last component
+  DirView* parent = nullptr;  // its view
+  Name11 name{};              // the last component, 11-byte form
+  long index = -1;            // its entry in `parent`, -1 when absent or gone
+  std::string host;           // host path of the entry when present
 };
 
 /// Resolves `dos_path` and walks it. Results: 0 (the last component may be

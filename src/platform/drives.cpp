@@ -72,7 +72,8 @@ int DriveHolding(std::string_view path, size_t& root_depth) {
 }
 
 // DOS components of the host `path` below the root of `drive` (depth given).
-std::optional<std::vector<std::string>> DosComponentsBelow(int drive, std::string_view path, size_t depth) {
+std::optional<std::vector<std::string>> DosComponentsBelow(int drive, std::string_view path,
+                                                           size_t depth) {
   std::vector<std::string_view> pc;
   HostComponents(path, pc);
   std::vector<std::string> out;
@@ -156,7 +157,8 @@ bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::st
         if (label.empty() || label.size() > 11) return bad("label must be 1 to 11 characters");
         for (char& c : label) {
           c = Upper(c);
-          if (!IsDosNameChar(static_cast<unsigned char>(c)) && c != ' ') return bad("label holds a character DOS refuses");
+          if (!IsDosNameChar(static_cast<unsigned char>(c)) && c != ' ')
+            return bad("label holds a character DOS refuses");
         }
         d.label = label;
       } else if (opt.substr(0, 5) == "size=" && ParseBytes(opt.substr(5), v)) {
@@ -172,7 +174,8 @@ bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::st
   return true;
 }
 
-bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd, std::string& error) {
+bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd,
+                std::string& error) {
   g_drives = {};
   std::vector<DriveSpec> all;
   all.push_back(DriveSpec{'C', "/", false, "", std::nullopt, std::nullopt});
@@ -205,7 +208,14 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
   int drive = DriveHolding(cwd, depth);
   if (drive < 0) return true;  // outside every drive: C:'s root
   g_current = drive;
-  if (auto comps = DosComponentsBelow(drive, cwd, depth)) g_drives[drive].cwd = *comps;
+  // A start directory that cannot be read (a disk error while its names are
+  // looked up) is passed over as one that is not under a drive: the program
+  // starts at the drive's root, and the first directory read, which can report a
+  // disk error, shows whether the disk is still bad.
+  try {
+    if (auto comps = DosComponentsBelow(drive, cwd, depth)) g_drives[drive].cwd = *comps;
+  } catch (const CriticalError&) {
+  }
   return true;
 }
 

@@ -16,10 +16,10 @@ namespace dos {
 /// One mapping, as written in FILEWARD_DRIVES or --drive:
 /// `C=/srv/work:ro:label=WORK:size=BYTES:free=BYTES`.
 struct DriveSpec {
-  char letter = 0;             // 'A'..'Z'
-  std::string root;            // host directory
-  bool read_only = false;      // every write answers "write protect"
-  std::string label;           // volume label shown at the root, empty for none
+  char letter = 0;                     // 'A'..'Z'
+  std::string root;                    // host directory
+  bool read_only = false;              // every write answers "write protect"
+  std::string label;                   // volume label shown at the root, empty for none
   std::optional<uint64_t> size, free;  // fixed figures for disk free space
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,13 +13,16 @@ namespace {
 
 struct Fault {
   HostCall kind;
-  long nth;        // 1-based call number counted from when the fault was set
-  bool onwards;    // "N+": every call from the nth on
+  long nth;      // 1-based call number counted from when the fault was set
+  bool onwards;  // "N+": every call from the nth on
   int err;
 };
 
 std::vector<Fault> g_faults;
 std::array<long, static_cast<size_t>(HostCall::kCount)> g_counts{};
+bool g_counting = false;
+std::array<long, static_cast<size_t>(HostCall::kCount)> g_totals{};
+std::string g_count_path;
 
 constexpr const char* kKindNames[] = {"open",  "create", "read",  "write", "close",
                                       "seek",  "unlink", "rename", "mkdir", "rmdir",
@@ -91,6 +95,7 @@ bool ParseOne(std::string_view item, Fault& f) {
 // never fails a call because of its environment. Unarmed, a call costs one test
 // of an empty vector.
 int InjectedFault(HostCall kind) {
+  if (g_counting) ++g_totals[static_cast<size_t>(kind)];
   if (g_faults.empty()) return 0;
   long n = ++g_counts[static_cast<size_t>(kind)];
   for (const Fault& f : g_faults) {
@@ -126,9 +131,38 @@ bool ParseFaults(std::string_view text) {
   return true;
 }
 
+void StartCountingCalls() {
+  g_counting = true;
+  g_totals.fill(0);
+}
+
+long CountedCalls(HostCall kind) { return g_counting ? g_totals[static_cast<size_t>(kind)] : 0; }
+
+const char* HostCallName(HostCall kind) { return kKindNames[static_cast<size_t>(kind)]; }
+
+#ifdef FILEWARD_FAULT_SEAM
+namespace {
+
+// Runs at exit; the counts go out through stdio, which is no counted host call.
+void WriteCallCounts() {
+  std::FILE* f = std::fopen(g_count_path.c_str(), "w");
+  if (f == nullptr) return;
+  for (size_t i = 0; i < static_cast<size_t>(HostCall::kCount); ++i)
+    std::fprintf(f, "%s %ld\n", kKindNames[i], g_totals[i]);
+  std::fclose(f);
+}
+
+}  // namespace
+#endif
+
 void LoadFaultsFromEnvironment() {
 #ifdef FILEWARD_FAULT_SEAM
   if (const char* text = std::getenv("FILEWARD_FAULTS")) ParseFaults(text);
+  if (const char* path = std::getenv("FILEWARD_FAULT_COUNT"); path != nullptr && *path != '\0') {
+    g_count_path = path;
+    StartCountingCalls();
+    std::atexit(WriteCallCounts);
+  }
 #endif
 }
 

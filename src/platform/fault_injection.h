@@ -33,6 +33,11 @@
 // (copy_file_range) counts as a "read" and then a "write". The layer's own checks that a drive
 // root is still there and that a listed directory is unchanged are not counted,
 // so call numbers depend only on what the program asked for.
+//
+// FILEWARD_FAULT_COUNT=PATH (test builds too) counts every host call by kind and,
+// when the program ends through exit, writes one line "KIND COUNT" per kind to
+// PATH, so that a test can learn how many calls of each kind a key script makes
+// and then fail each of them in turn.
 
 #include <string_view>
 
@@ -76,7 +81,19 @@ void ClearFaults();
 /// Parses a FILEWARD_FAULTS-style text; returns false when it is malformed.
 bool ParseFaults(std::string_view text);
 
-/// Reads FILEWARD_FAULTS from the environment when the seam is compiled in.
+/// Starts counting every host call by kind (counted from zero, whether or not a
+/// fault is armed). Test use only.
+void StartCountingCalls();
+
+/// The number of calls of `kind` since StartCountingCalls; 0 when not counting.
+long CountedCalls(HostCall kind);
+
+/// The lower-case name of `kind` as FILEWARD_FAULTS spells it.
+const char* HostCallName(HostCall kind);
+
+/// Reads FILEWARD_FAULTS and FILEWARD_FAULT_COUNT from the environment when the
+/// seam is compiled in; a count file that cannot be written at exit is passed
+/// over.
 void LoadFaultsFromEnvironment();
 
 }  // namespace dos

@@ -88,8 +88,12 @@ Handle* Get(int handle) {
 int OpenDevice(Device d) {
   Handle h;
   switch (d) {
-    case Device::kNul: h.kind = Kind::kNul; break;
-    case Device::kCon: h.kind = Kind::kCon; break;
+    case Device::kNul:
+      h.kind = Kind::kNul;
+      break;
+    case Device::kCon:
+      h.kind = Kind::kCon;
+      break;
     case Device::kPrn: {
       int r = OpenPrinter(h.printer);
       if (r != 0) return Fail(r);
@@ -174,7 +178,9 @@ int LocateExisting(std::string_view name, Located& loc, struct stat& st) {
 
 int LastError() { return g_last_error; }
 
-bool IsOpen(int handle) { return handle >= 0 && (handle < kFirstFileHandle || Get(handle) != nullptr); }
+bool IsOpen(int handle) {
+  return handle >= 0 && (handle < kFirstFileHandle || Get(handle) != nullptr);
+}
 
 int FileOpen(std::string_view name, int mode) {
   name = DropColon(name);
@@ -189,7 +195,8 @@ int FileOpen(std::string_view name, int mode) {
   }
   int flags = mode == kOpenRead ? O_RDONLY : mode == kOpenWrite ? O_WRONLY : O_RDWR;
   int fd = host::Open(loc.host, flags, 0, false);
-  if (fd < 0) return Fail(host::DosError(mode == kOpenRead ? HostOpKind::kRead : HostOpKind::kWrite));
+  if (fd < 0)
+    return Fail(host::DosError(mode == kOpenRead ? HostOpKind::kRead : HostOpKind::kWrite));
   Handle h;
   h.kind = Kind::kFile;
   h.fd = fd;
@@ -420,7 +427,9 @@ int FileRename(std::string_view from, std::string_view to) {
   bool is_dir = S_ISDIR(st.st_mode);
   CheckWritable(*src.drive);
   std::string host_name;
-  r = MakeNew(dst, [&](const std::string& path) { return host::RenameNoReplace(src.host, path); }, host_name);
+  r = MakeNew(
+      dst, [&](const std::string& path) { return host::RenameNoReplace(src.host, path); },
+      host_name);
   if (r != 0) return Fail(r);
   src.parent->MarkGone(src.name);
   dst.parent->Bind(dst.name, host_name, is_dir);

@@ -56,7 +56,8 @@ class DirReader {
 /// open(2). With `regular_only`, a FIFO, socket or device file fails with EACCES
 /// instead of being opened: a FIFO would block the program for good, and a
 /// device is no DOS file. (The printer target may be a device.)
-int Open(const std::string& path, int flags, unsigned mode, bool creating, bool regular_only = true);
+int Open(const std::string& path, int flags, unsigned mode, bool creating,
+         bool regular_only = true);
 long Read(int fd, void* buf, size_t count);
 long Write(int fd, const void* buf, size_t count);
 /// copy_file_range(2) between the current positions of two files. Counts as a

@@ -10,8 +10,8 @@ namespace dos {
 /// Result of feeding the bytes seen so far.
 struct KeyDecode {
   enum Status { kKeys, kNeedMore, kDropped } status;
-  int consumed;        // bytes used from the input
-  uint8_t keys[2];     // kKeys: one or two DOS codes (0 + scan code for extended keys)
+  int consumed;     // bytes used from the input
+  uint8_t keys[2];  // kKeys: one or two DOS codes (0 + scan code for extended keys)
   int nkeys;
 };
 

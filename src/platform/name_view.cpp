@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "platform/host_calls.h"
@@ -28,9 +28,12 @@ inline uint64_t Head(const Name11& n) {
 }
 inline uint32_t Tail(const Name11& n) {
   return (static_cast<uint32_t>(static_cast<unsigned char>(n[8])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(n[9])) << 8) | static_cast<unsigned char>(n[10]);
+         (static_cast<uint32_t>(static_cast<unsigned char>(n[9])) << 8) |
+         static_cast<unsigned char>(n[10]);
 }
-inline bool SameName(const Name11& a, const Name11& b) { return Head(a) == Head(b) && Tail(a) == Tail(b); }
+inline bool SameName(const Name11& a, const Name11& b) {
+  return Head(a) == Head(b) && Tail(a) == Tail(b);
+}
 bool NameLess(const Name11& a, const Name11& b) {
   uint64_t ha = Head(a), hb = Head(b);
   return ha != hb ? ha < hb : Tail(a) < Tail(b);
@@ -131,7 +134,9 @@ class NameSet {
   }
 
  private:
-  size_t Start(const Name11& n) const { return (static_cast<uint64_t>(Hash11(n)) * slots_.size()) >> 32; }
+  size_t Start(const Name11& n) const {
+    return (static_cast<uint64_t>(Hash11(n)) * slots_.size()) >> 32;
+  }
   size_t Next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
   const PodArray<ViewEntry>& entries_;
   std::vector<uint32_t> slots_;
@@ -158,7 +163,8 @@ int DirView::Refresh() {
     return host::DosError(HostOpKind::kRead);
   }
   if (!S_ISDIR(st.st_mode)) return 3;
-  if (listed_ && trusted_ && st.st_dev == dev_ && st.st_ino == ino_ && SameTime(st.st_mtim, mtime_)) {
+  if (listed_ && trusted_ && st.st_dev == dev_ && st.st_ino == ino_ &&
+      SameTime(st.st_mtim, mtime_)) {
     return 0;
   }
   dev_ = st.st_dev;
@@ -193,8 +199,10 @@ void DirView::Rebuild() {
       } else {
         e.dos.fill(0);
       }
-      if (d->d_type == DT_DIR) e.flags |= kEntryDir;
-      else if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) e.flags |= kEntryNotDir;
+      if (d->d_type == DT_DIR)
+        e.flags |= kEntryDir;
+      else if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK)
+        e.flags |= kEntryNotDir;
       if (!(e.flags & (kEntryHostLower | kEntryHostUpper))) {
         e.host_off = static_cast<uint32_t>(arena.size());
         arena.append(n, std::strlen(n) + 1);
@@ -243,15 +251,17 @@ void DirView::Rebuild() {
     std::vector<uint8_t> matched(entries_.size(), 0);
     for (size_t i = 0; i < listed; ++i) {
       std::string h = new_host(i);
-      auto it = std::lower_bound(old_by_host.begin(), old_by_host.end(), h,
-                                 [&](uint32_t a, const std::string& key) { return old_names[a] < key; });
+      auto it =
+          std::lower_bound(old_by_host.begin(), old_by_host.end(), h,
+                           [&](uint32_t a, const std::string& key) { return old_names[a] < key; });
       if (it != old_by_host.end() && old_names[*it] == h && !matched[*it]) {
         matched[*it] = 1;
         if (entries[i].dos != entries_[*it].dos) {
           store_host(i);
           entries[i].dos = entries_[*it].dos;
         }
-        entries[i].flags = static_cast<uint8_t>((entries[i].flags & ~kEntryScratch) | kEntryAssigned);
+        entries[i].flags =
+            static_cast<uint8_t>((entries[i].flags & ~kEntryScratch) | kEntryAssigned);
       }
     }
     for (size_t j = 0; j < entries_.size(); ++j) {
@@ -286,10 +296,12 @@ void DirView::Rebuild() {
       long holder = taken.Find(entries[i].dos);
       if (holder < 0) {
         taken.Insert(i);
-      } else if ((entries[holder].flags & kEntryScratch) && new_host(static_cast<size_t>(holder)) > new_host(i)) {
+      } else if ((entries[holder].flags & kEntryScratch) &&
+                 new_host(static_cast<size_t>(holder)) > new_host(i)) {
         taken.Replace(static_cast<size_t>(holder), i);
         store_host(static_cast<size_t>(holder));
-        entries[holder].flags = static_cast<uint8_t>((entries[holder].flags & ~kEntryScratch) | kEntryNeedAlias);
+        entries[holder].flags =
+            static_cast<uint8_t>((entries[holder].flags & ~kEntryScratch) | kEntryNeedAlias);
       } else {
         store_host(i);
         f = static_cast<uint8_t>((f & ~kEntryScratch) | kEntryNeedAlias);
@@ -318,7 +330,8 @@ void DirView::Rebuild() {
     }
   }
   std::sort(mid, entries.end(), [&](const ViewEntry& a, const ViewEntry& b) {
-    return CompareHostNames(arena.data() + a.host_off + common, arena.data() + b.host_off + common) < 0;
+    return CompareHostNames(arena.data() + a.host_off + common,
+                            arena.data() + b.host_off + common) < 0;
   });
 
   // Each alias takes the smallest free N. The hint cache only remembers where
@@ -373,8 +386,9 @@ long DirView::Find(const Name11& dos) const {
 }
 
 size_t DirView::LowerBound(const Name11& dos) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), dos,
-                             [](const ViewEntry& e, const Name11& k) { return NameLess(e.dos, k); });
+  auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), dos,
+                       [](const ViewEntry& e, const Name11& k) { return NameLess(e.dos, k); });
   return static_cast<size_t>(it - entries_.begin());
 }
 
@@ -396,7 +410,8 @@ void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir) {
     ViewEntry& e = entries_[i];
     if ((e.flags & kEntryGone) || e.dos == dos) continue;
     uint8_t sp = e.flags & (kEntryHostLower | kEntryHostUpper);
-    bool same = sp ? (legal && sp == spelling && e.dos == probe) : host_str == arena_.data() + e.host_off;
+    bool same =
+        sp ? (legal && sp == spelling && e.dos == probe) : host_str == arena_.data() + e.host_off;
     if (same) e.flags |= kEntryGone;
   }
   uint32_t off = static_cast<uint32_t>(arena_.size());

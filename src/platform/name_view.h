@@ -43,9 +43,9 @@
 namespace dos {
 
 struct ViewEntry {
-  Name11 dos;            // the DOS name, 11-byte form
-  uint8_t flags = 0;     // kEntry* bits
-  uint32_t host_off = 0; // host name: NUL-terminated, in the view's arena
+  Name11 dos;             // the DOS name, 11-byte form
+  uint8_t flags = 0;      // kEntry* bits
+  uint32_t host_off = 0;  // host name: NUL-terminated, in the view's arena
 };
 static_assert(sizeof(ViewEntry) == 16);
 
@@ -66,7 +66,10 @@ template <typename T>
 class PodArray {
  public:
   PodArray() = default;
-  PodArray(PodArray&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) { o.data_ = nullptr; o.size_ = o.cap_ = 0; }
+  PodArray(PodArray&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) {
+    o.data_ = nullptr;
+    o.size_ = o.cap_ = 0;
+  }
   PodArray& operator=(PodArray&& o) noexcept;
   PodArray(const PodArray&) = delete;
   PodArray& operator=(const PodArray&) = delete;
@@ -81,7 +84,10 @@ class PodArray {
   T* end() { return data_ + size_; }
   const T* begin() const { return data_; }
   const T* end() const { return data_ + size_; }
-  void push_back(const T& v) { Reserve(size_ + 1); data_[size_++] = v; }
+  void push_back(const T& v) {
+    Reserve(size_ + 1);
+    data_[size_++] = v;
+  }
   void append(const T* p, size_t n);
   void insert_at(size_t i, const T& v);
   void clear() { size_ = 0; }

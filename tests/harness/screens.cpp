@@ -28,8 +28,8 @@ std::string StartOf(const std::string& dir, uint64_t size, uint64_t free, int co
   return kStartupScreen + kReadingDirectory + StatusHeader(dir, size, free, count);
 }
 
-std::string Line(int number, const std::string& name, const std::string& rest, char mode,
-                 char mark, char drive) {
+std::string Line(int number, const std::string& name, const std::string& rest, char mode, char mark,
+                 char drive) {
   std::string n = std::to_string(number);
   n.resize(4, ' ');
   std::string nm = name;

@@ -106,7 +106,7 @@ TEST_F(HostErrors, EveryErrnoOfTheTable) {
       EXPECT_EQ(dos::LastError(), c.dos_error) << c.fault;
     }
   }
-  EXPECT_EQ(ReadDirectory(), 9);  // and all is well again
+  EXPECT_EQ(ReadDirectory(), 9);                     // and all is well again
   EXPECT_EQ(Read("data.txt").substr(0, 4), "abcd");  // the writes that got through
 }
 
@@ -121,18 +121,27 @@ TEST_F(HostErrors, EioOnDirectoryAndDiskCalls) {
       {"rmdir:1:EIO", [] { dos::RemoveDirectory("D:\\SUB"); }, dos::kWriteFault},
       {"unlink:1:EIO", [] { dos::FileDelete("D:\\F0.TXT"); }, dos::kWriteFault},
       {"rename:1:EIO", [] { dos::FileRename("D:\\F0.TXT", "D:\\G0.TXT"); }, dos::kWriteFault},
-      {"xattr:1:EIO", [] { dos::SetFileAttributes("D:\\F0.TXT", dos::kAttrHidden); }, dos::kWriteFault},
+      {"xattr:1:EIO", [] { dos::SetFileAttributes("D:\\F0.TXT", dos::kAttrHidden); },
+       dos::kWriteFault},
       {"chdir:1:EIO", [] { dos::ChangeDirectory("D:\\SUB"); }, dos::kReadFault},
       {"statfs:1:EIO", [] { dos::GetDiskFreeSpace(4); }, dos::kReadFault},
-      {"seek:1:EIO", [] {
+      {"seek:1:EIO",
+       [] {
          int h = dos::FileOpen("D:\\DATA.TXT", dos::kOpenRead);
-         struct Closer { int h; ~Closer() { dos::FileClose(h); } } closer{h};
+         struct Closer {
+           int h;
+           ~Closer() { dos::FileClose(h); }
+         } closer{h};
          dos::FileSeek(h, 0, dos::kSeekEnd);
-       }, dos::kGeneralFailure},
+       },
+       dos::kGeneralFailure},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(dos::ParseFaults(c.fault)) << c.fault;
-    Outcome o = RunOp([&] { c.op(); return 0; });
+    Outcome o = RunOp([&] {
+      c.op();
+      return 0;
+    });
     dos::ClearFaults();
     EXPECT_EQ(o.critical, c.critical) << c.fault;
   }
@@ -144,9 +153,11 @@ TEST_F(HostErrors, EioOnDirectoryAndDiskCalls) {
 }
 
 TEST(FaultSpecs, SyntaxAndCounting) {
-  for (const char* good : {"", "read:3:EIO", "read:3:EIO,write:1:ENOSPC", "stat:2+:5", "statfs:1:ENOTCONN"})
+  for (const char* good :
+       {"", "read:3:EIO", "read:3:EIO,write:1:ENOSPC", "stat:2+:5", "statfs:1:ENOTCONN"})
     EXPECT_TRUE(dos::ParseFaults(good)) << good;
-  for (const char* bad : {"read", "read:3", "read:0:EIO", "reed:1:EIO", "read:x:EIO", "read:1:EWHAT", "read:1:EIO,"})
+  for (const char* bad :
+       {"read", "read:3", "read:0:EIO", "reed:1:EIO", "read:x:EIO", "read:1:EWHAT", "read:1:EIO,"})
     EXPECT_FALSE(dos::ParseFaults(bad)) << bad;
   ASSERT_TRUE(dos::ParseFaults("read:2:EIO,read:4+:ENOSPC"));
   int got[6];

@@ -38,11 +38,11 @@ TEST(DosName, LegalNamesAndDevices) {
     bool legal;
     bool device;
   } cases[] = {
-      {"README.TXT", true, false}, {"A", true, false},           {"ABCDEFGH.XYZ", true, false},
-      {"ABCDEFGHI", false, false}, {"A.TEXT", false, false},     {".BASHRC", false, false},
-      {"A B", false, false},       {"A.B.C", false, false},      {"{}~!.#$%", true, false},
-      {"CON", true, true},         {"CON.TXT", true, true},      {"COM4", true, true},
-      {"COM5", true, false},       {"LPT3.X", true, true},       {"NULL", true, false},
+      {"README.TXT", true, false}, {"A", true, false},       {"ABCDEFGH.XYZ", true, false},
+      {"ABCDEFGHI", false, false}, {"A.TEXT", false, false}, {".BASHRC", false, false},
+      {"A B", false, false},       {"A.B.C", false, false},  {"{}~!.#$%", true, false},
+      {"CON", true, true},         {"CON.TXT", true, true},  {"COM4", true, true},
+      {"COM5", true, false},       {"LPT3.X", true, true},   {"NULL", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos::IsLegal83(c.upper), c.legal) << c.upper;
@@ -82,11 +82,21 @@ TEST(DosName, PatternsMatchTheBlankPaddedForm) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README.TXT", true},     {"*.*", "MAKEFILE", true},      {"*", "MAKEFILE", true},
-      {"*", "README.TXT", false},      {"????????.TXT", "A.TXT", true}, {"????????.TX?", "A.TX", true},
-      {"A?", "A", true},               {"A?", "AB", true},             {"A?", "ABC", false},
-      {"A?", "AB.C", false},           {"*.C", "X.C", true},           {"*.C", "X.CC", false},
-      {"readme.*", "README.TXT", true}, {"R*E.TXT", "README.TXT", true}, {"ABCDEFGHIJ", "ABCDEFGH", true},
+      {"*.*", "README.TXT", true},
+      {"*.*", "MAKEFILE", true},
+      {"*", "MAKEFILE", true},
+      {"*", "README.TXT", false},
+      {"????????.TXT", "A.TXT", true},
+      {"????????.TX?", "A.TX", true},
+      {"A?", "A", true},
+      {"A?", "AB", true},
+      {"A?", "ABC", false},
+      {"A?", "AB.C", false},
+      {"*.C", "X.C", true},
+      {"*.C", "X.CC", false},
+      {"readme.*", "README.TXT", true},
+      {"R*E.TXT", "README.TXT", true},
+      {"ABCDEFGHIJ", "ABCDEFGH", true},
   };
   for (const Case& c : cases) {
     Name11 p;

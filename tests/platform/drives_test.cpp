@@ -14,7 +14,8 @@ using fw_test::ScratchDrive;
 TEST(DriveSpecs, ParseOptionsAndRefuseBadSpecs) {
   std::vector<dos::DriveSpec> specs;
   std::string error;
-  ASSERT_TRUE(dos::ParseDriveSpecs("a=/media/floppy:ro,D=/srv/data:label=work:size=1000:free=10", specs, error));
+  ASSERT_TRUE(dos::ParseDriveSpecs("a=/media/floppy:ro,D=/srv/data:label=work:size=1000:free=10",
+                                   specs, error));
   ASSERT_EQ(specs.size(), 2u);
   EXPECT_EQ(specs[0].letter, 'A');
   EXPECT_EQ(specs[0].root, "/media/floppy");
@@ -22,7 +23,8 @@ TEST(DriveSpecs, ParseOptionsAndRefuseBadSpecs) {
   EXPECT_EQ(specs[1].label, "WORK");
   EXPECT_EQ(specs[1].size, 1000u);
   EXPECT_EQ(specs[1].free, 10u);
-  for (const char* bad : {"D", "1=/x", "D=", "D=/x:rw", "D=/x:size=ten", "D=/x:label=a|b", "D=/x:label=TWELVECHARSX"}) {
+  for (const char* bad : {"D", "1=/x", "D=", "D=/x:rw", "D=/x:size=ten", "D=/x:label=a|b",
+                          "D=/x:label=TWELVECHARSX"}) {
     specs.clear();
     EXPECT_FALSE(dos::ParseDriveSpecs(bad, specs, error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;

@@ -1,7 +1,6 @@
 #include "platform/file_layer.h"
 
 #include <gtest/gtest.h>
-
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -27,7 +26,9 @@ class FileLayer : public ScratchDrive {
     dos::SetPrinterTarget(std::nullopt);
     ScratchDrive::TearDown();
   }
-  int WriteAll(int h, const std::string& s) { return dos::FileWrite(h, s.data(), static_cast<unsigned>(s.size())); }
+  int WriteAll(int h, const std::string& s) {
+    return dos::FileWrite(h, s.data(), static_cast<unsigned>(s.size()));
+  }
 };
 
 int CriticalCodeOf(const std::function<void()>& op) {
@@ -95,7 +96,8 @@ TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
       {"open missing", [] { return dos::FileOpen("D:\\NONE.TXT", dos::kOpenRead); }, 2},
       {"open in missing dir", [] { return dos::FileOpen("D:\\NODIR\\X.TXT", dos::kOpenRead); }, 3},
       {"open a directory", [] { return dos::FileOpen("D:\\DIR", dos::kOpenRead); }, 5},
-      {"open read-only for writing", [] { return dos::FileOpen("D:\\LOCKED.TXT", dos::kOpenReadWrite); }, 5},
+      {"open read-only for writing",
+       [] { return dos::FileOpen("D:\\LOCKED.TXT", dos::kOpenReadWrite); }, 5},
       {"create over read-only", [] { return dos::FileCreate("D:\\LOCKED.TXT"); }, 5},
       {"create a directory's name", [] { return dos::FileCreate("D:\\DIR"); }, 5},
       {"create in missing dir", [] { return dos::FileCreate("D:\\NODIR\\X.TXT"); }, 3},
@@ -110,7 +112,12 @@ TEST_F(FileLayer, FailuresGiveMinusOneAndTheDosError) {
       {"rename missing", [] { return dos::FileRename("D:\\NONE.TXT", "D:\\X"); }, 2},
       {"open a FIFO (it would block)", [] { return dos::FileOpen("D:\\FIFO", dos::kOpenRead); }, 5},
       {"create over a FIFO", [] { return dos::FileCreate("D:\\FIFO"); }, 5},
-      {"read a bad handle", [] { char c; return dos::FileRead(99, &c, 1); }, 6},
+      {"read a bad handle",
+       [] {
+         char c;
+         return dos::FileRead(99, &c, 1);
+       },
+       6},
       {"write a bad handle", [] { return dos::FileWrite(99, "x", 1); }, 6},
   };
   for (const Case& c : cases) {
@@ -314,8 +321,11 @@ TEST_F(FileLayer, PrinterWriteErrorsMapToDeviceCodes) {
   struct Case {
     const char* fault;
     int code;
-  } cases[] = {{"write:1:EIO", dos::kNotReady}, {"write:1:ENXIO", dos::kNotReady}, {"write:1:ENODEV", dos::kNotReady},
-               {"write:1:EBUSY", dos::kNotReady}, {"write:1:ENOSPC", dos::kOutOfPaper}};
+  } cases[] = {{"write:1:EIO", dos::kNotReady},
+               {"write:1:ENXIO", dos::kNotReady},
+               {"write:1:ENODEV", dos::kNotReady},
+               {"write:1:EBUSY", dos::kNotReady},
+               {"write:1:ENOSPC", dos::kOutOfPaper}};
   for (const Case& c : cases) {
     int prn = dos::FileOpen("PRN", dos::kOpenWrite);
     ASSERT_GE(prn, 5);
@@ -356,7 +366,8 @@ TEST_F(FileLayer, DiskFullIsAShortWriteOnASmallTmpfs) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=64k") != 0)
       _exit(77);
     MapDrives({});

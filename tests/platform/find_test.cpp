@@ -14,7 +14,8 @@ class Find : public ScratchDrive {
  protected:
   void SetUp() override {
     ScratchDrive::SetUp();
-    for (const char* n : {"a", "ab", "abc.txt", "readme.txt", "makefile", "x.c", "x.cc", "big.dat"}) Touch(n);
+    for (const char* n : {"a", "ab", "abc.txt", "readme.txt", "makefile", "x.c", "x.cc", "big.dat"})
+      Touch(n);
     MakeDir("sub");
     Touch(".hidden");
     Touch("sys.bin");
@@ -30,20 +31,28 @@ TEST_F(Find, PatternsMatchTheElevenByteForm) {
     uint8_t mask;
     Names names;
   } cases[] = {
-      {"*.*", 0x00, {"A", "AB", "ABC.TXT", "BIG.DAT", "MAKEFILE", "README.TXT", "RO.TXT", "X.C", "X.CC"}},
+      {"*.*",
+       0x00,
+       {"A", "AB", "ABC.TXT", "BIG.DAT", "MAKEFILE", "README.TXT", "RO.TXT", "X.C", "X.CC"}},
       {"*", 0x00, {"A", "AB", "MAKEFILE"}},
       {"????????.TXT", 0x00, {"ABC.TXT", "README.TXT", "RO.TXT"}},
       {"A?", 0x00, {"A", "AB"}},
       {"*.C", 0x00, {"X.C"}},
       {"*.C?", 0x00, {"X.C", "X.CC"}},
       {"readme.txt", 0x00, {"README.TXT"}},
-      {"*.*", 0x10, {"A", "AB", "ABC.TXT", "BIG.DAT", "MAKEFILE", "README.TXT", "RO.TXT", "SUB", "X.C", "X.CC"}},
-      {"*.*", 0x02, {"A", "AB", "ABC.TXT", "BIG.DAT", "HIDDEN~1", "MAKEFILE", "README.TXT", "RO.TXT", "X.C", "X.CC"}},
+      {"*.*",
+       0x10,
+       {"A", "AB", "ABC.TXT", "BIG.DAT", "MAKEFILE", "README.TXT", "RO.TXT", "SUB", "X.C", "X.CC"}},
+      {"*.*",
+       0x02,
+       {"A", "AB", "ABC.TXT", "BIG.DAT", "HIDDEN~1", "MAKEFILE", "README.TXT", "RO.TXT", "X.C",
+        "X.CC"}},
       {"S*.*", 0x04, {"SYS.BIN"}},
       {"S*.*", 0x16, {"SUB", "SYS.BIN"}},
       {"*.*", 0x08, {}},  // no label on this drive
   };
-  for (const Case& c : cases) EXPECT_EQ(List(std::string("D:\\") + c.pattern, c.mask), c.names) << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(List(std::string("D:\\") + c.pattern, c.mask), c.names) << c.pattern;
 }
 
 TEST_F(Find, ResultsAndEntryFields) {
@@ -80,13 +89,13 @@ TEST_F(Find, SeveralSearchesRunAtOnceAndSurviveChangesToTheDirectory) {
     if (outer_names.size() == 2) {
       for (int q = dos::FindFirst("D:\\SUB\\*.*", 0x10, inner); q == 0; q = dos::FindNext(inner))
         inner_names.push_back(inner.name);
-      Touch("zzz.new");  // behind our back, while the outer search runs
+      Touch("zzz.new");                           // behind our back, while the outer search runs
       EXPECT_EQ(List("D:\\ZZZ.NEW").size(), 1u);  // re-reads the directory under the outer search
     }
   }
   EXPECT_EQ(inner_names, (Names{".", "..", "ONE", "TWO"}));
-  EXPECT_EQ(outer_names, (Names{"A", "AB", "ABC.TXT", "BIG.DAT", "MAKEFILE", "README.TXT", "RO.TXT", "SUB", "X.C",
-                                "X.CC", "ZZZ.NEW"}));
+  EXPECT_EQ(outer_names, (Names{"A", "AB", "ABC.TXT", "BIG.DAT", "MAKEFILE", "README.TXT", "RO.TXT",
+                                "SUB", "X.C", "X.CC", "ZZZ.NEW"}));
 }
 
 TEST_F(Find, AHugeDirectoryIsNotStatedEntryByEntry) {
@@ -96,7 +105,8 @@ TEST_F(Find, AHugeDirectoryIsNotStatedEntryByEntry) {
   dos::ParseFaults("stat:1101+:EIO");
   dos::FindState fs;
   int n = 0;
-  for (int r = dos::FindFirst("D:\\SUB\\*.*", 0x3F, fs); r == 0 && n < 1024; r = dos::FindNext(fs)) ++n;
+  for (int r = dos::FindFirst("D:\\SUB\\*.*", 0x3F, fs); r == 0 && n < 1024; r = dos::FindNext(fs))
+    ++n;
   EXPECT_EQ(n, 1024);
   dos::ClearFaults();
 }

@@ -62,7 +62,8 @@ class ScratchDrive : public ::testing::Test {
   static std::vector<std::string> List(const std::string& pattern, uint8_t mask = 0x3F) {
     std::vector<std::string> names;
     dos::FindState fs;
-    for (int r = dos::FindFirst(pattern, mask, fs); r == 0; r = dos::FindNext(fs)) names.push_back(fs.name);
+    for (int r = dos::FindFirst(pattern, mask, fs); r == 0; r = dos::FindNext(fs))
+      names.push_back(fs.name);
     return names;
   }
   // Host entries of the scratch directory (recursively not), as a set.

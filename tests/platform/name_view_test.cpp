@@ -28,26 +28,34 @@ class NameView : public ScratchDrive {
 };
 
 TEST_F(NameView, LegalNamesKeepTheirNameAndOthersGetDeterministicAliases) {
-  for (const char* n : {"README.TXT", "readme.txt", "my long report.text", ".bashrc", "con.txt", "a b",
-                        "caf\xc3\xa9.txt", "Makefile", "my long rep.txt", "my long report.txt"})
+  for (const char* n :
+       {"README.TXT", "readme.txt", "my long report.text", ".bashrc", "con.txt", "a b",
+        "caf\xc3\xa9.txt", "Makefile", "my long rep.txt", "my long report.txt"})
     Touch(n);
   std::map<std::string, std::string> expected = {
-      {"README.TXT", "README.TXT"},    {"README~1.TXT", "readme.txt"},  {"MYLONG~1.TEX", "my long report.text"},
-      {"MYLONG~1.TXT", "my long rep.txt"}, {"MYLONG~2.TXT", "my long report.txt"}, {"BASHRC~1", ".bashrc"},     {"CON~1.TXT", "con.txt"},
-      {"AB~1", "a b"},                 {"CAF__~1.TXT", "caf\xc3\xa9.txt"}, {"MAKEFILE", "Makefile"},
+      {"README.TXT", "README.TXT"},
+      {"README~1.TXT", "readme.txt"},
+      {"MYLONG~1.TEX", "my long report.text"},
+      {"MYLONG~1.TXT", "my long rep.txt"},
+      {"MYLONG~2.TXT", "my long report.txt"},
+      {"BASHRC~1", ".bashrc"},
+      {"CON~1.TXT", "con.txt"},
+      {"AB~1", "a b"},
+      {"CAF__~1.TXT", "caf\xc3\xa9.txt"},
+      {"MAKEFILE", "Makefile"},
   };
   EXPECT_EQ(View(), expected);
   // Listed in byte order of the DOS names.
   std::vector<std::string> names = List("D:\\*.*");
-  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return dos::To11(a) < dos::To11(b);
-  }));
+  EXPECT_TRUE(std::is_sorted(
+      names.begin(), names.end(),
+      [](const std::string& a, const std::string& b) { return dos::To11(a) < dos::To11(b); }));
 }
 
 TEST_F(NameView, AliasNumbersFollowTheByteOrderOfHostNames) {
   // Names that part at and around eight-byte boundaries, and bytes above 0x7F.
-  const char* in_order[] = {"long name 1234567", "long name 12345678", "long name 12345678 b",
-                            "long name 12345678a", "long name z", "long name \xc3\xa9"};
+  const char* in_order[] = {"long name 1234567",   "long name 12345678", "long name 12345678 b",
+                            "long name 12345678a", "long name z",        "long name \xc3\xa9"};
   for (int i = 5; i >= 0; --i) Touch(in_order[i]);
   std::map<std::string, std::string> view = View();
   for (int i = 0; i < 6; ++i) EXPECT_EQ(view["LONGNA~" + std::to_string(i + 1)], in_order[i]) << i;
@@ -56,8 +64,8 @@ TEST_F(NameView, AliasNumbersFollowTheByteOrderOfHostNames) {
 TEST_F(NameView, AHostNameThatLooksLikeAnAliasKeepsItAndAliasesStepOverIt) {
   Touch("long name one.txt");
   Touch("LONGNA~1.TXT");
-  std::map<std::string, std::string> expected = {
-      {"LONGNA~1.TXT", "LONGNA~1.TXT"}, {"LONGNA~2.TXT", "long name one.txt"}};
+  std::map<std::string, std::string> expected = {{"LONGNA~1.TXT", "LONGNA~1.TXT"},
+                                                 {"LONGNA~2.TXT", "long name one.txt"}};
   EXPECT_EQ(View(), expected);
 }
 
@@ -76,9 +84,9 @@ TEST_F(NameView, NamesStayBoundWhileHostFilesComeAndGoBehindOurBack) {
   Touch("long file name 0.txt", "0");
   Touch("README.TXT", "upper");
   std::map<std::string, std::string> second = View();
-  EXPECT_EQ(second["README.TXT"], "readme.txt");               // still the first holder
-  EXPECT_EQ(second["LONGFI~2.TXT"], "long file name b.txt");   // unmoved
-  EXPECT_EQ(second.count("LONGFI~1.TXT"), 0u);                 // gone, and not reused
+  EXPECT_EQ(second["README.TXT"], "readme.txt");              // still the first holder
+  EXPECT_EQ(second["LONGFI~2.TXT"], "long file name b.txt");  // unmoved
+  EXPECT_EQ(second.count("LONGFI~1.TXT"), 0u);                // gone, and not reused
   EXPECT_EQ(second["LONGFI~3.TXT"], "long file name 0.txt");
   EXPECT_EQ(second["README~1.TXT"], "README.TXT");
 

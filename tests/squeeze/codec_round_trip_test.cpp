@@ -197,5 +197,30 @@ TEST(CodecRoundTrip, AFileChangedBetweenThePassesIsNotSqueezed) {
   }
 }
 
+TEST(CodecRoundTrip, AFullDiskStopsTheSqueezerWithoutWritingPastItsBuffer) {
+  // The disk stays full from the nth block on; the packer finishes the input
+  // block it is in, and every code after the failed write must be refused, not
+  // stored past the 10,000-byte buffer (it used to be, and the overrun reached
+  // the file table).
+  static fw::sq::InputBuffer in;
+  static fw::sq::OutputBuffer out;
+  struct FullSink : fw::sq::BlockSink {
+    int left;
+    explicit FullSink(int ok_writes) : left(ok_writes) {}
+    bool WriteBlock(const uint8_t*, unsigned) override { return left-- > 0; }
+  };
+  std::vector<uint8_t> data(40000);  // hardly squeezable: four output blocks
+  uint32_t seed = 12345;
+  for (uint8_t& b : data) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  for (int ok_writes = 0; ok_writes < 3; ++ok_writes) {
+    SCOPED_TRACE(ok_writes);
+    fw::sq::MemorySource source(data);
+    FullSink sink(ok_writes);
+    EXPECT_EQ(fw::sq::SqueezeStream(source, sink, "X.TXT", in, out, nullptr),
+              fw::sq::EncodeStatus::kWriteFailed);
+    EXPECT_LE(out.count(), 10000u + 3u);
+  }
+}
+
 }  // namespace
 }  // namespace fw_test

@@ -1,0 +1,212 @@
+// The random-key monkey: batches of keys from fixed seeds (every command letter,
+// digits, space, Enter, ESC, Backspace, control bytes, cursor-key sequences,
+// long lines) typed into the program on a sandbox drive holding long names,
+// read-only and hidden files, squeezed files, a FIFO and symbolic links to a
+// file and a directory outside the sandbox. Each batch must end without a
+// crash, a sanitizer report or a hang, and nothing outside the sandbox may
+// change. When the test runs as root the program runs as `nobody`, so that an
+// outside directory stays unwritable to it; the linked outside file is
+// writable, so a write through a link that no command should follow shows.
+//
+// FILEWARD_MONKEY_KEYS sets the number of keys (default 3,000; `make soak`
+// types 100,000); FILEWARD_MONKEY_SEED the first seed (default 1).
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "harness/tree_manifest.h"
+#include "reliability/sweep_fixture.h"
+
+namespace fw_test {
+namespace {
+
+constexpr int kKeysPerBatch = 500;
+
+std::string LongName(char c, size_t length) {
+  std::string name = "long name ";
+  while (name.size() + 5 < length) name += c;
+  return name + ".text";
+}
+
+Fixture Sandbox() {
+  return {{.path = "sandbox/c/"},
+          {.path = "sandbox/c/readme.txt", .content = SweepText().substr(0, 3000)},
+          {.path = "sandbox/c/hello.tqt", .content = SqueezedHello()},
+          {.path = "sandbox/c/" + LongName('a', 200), .content = "long"},
+          {.path = "sandbox/c/" + LongName('b', 255), .content = "longer"},
+          {.path = "sandbox/c/locked.dat", .content = "read only", .read_only = true},
+          {.path = "sandbox/c/hidden.sys", .content = "hidden", .dos_attr = 0x06},
+          {.path = "sandbox/c/sub/"},
+          {.path = "sandbox/c/sub/deep/"},
+          {.path = "sandbox/c/sub/deep/leaf.c", .content = "int main(){}"},
+          {.path = "sandbox/c/sub/copy.tqt", .content = SqueezedHello()},
+          {.path = "sandbox/d/"},
+          {.path = "sandbox/d/data.bin", .content = std::string(5000, '\x01')},
+          {.path = "outside/"},
+          {.path = "outside/target.txt", .content = "linked from the sandbox"},
+          {.path = "outside/dir/"},
+          {.path = "outside/dir/inner.txt", .content = "inside the linked directory"}};
+}
+
+// A number below n.
+size_t Pick(std::mt19937& rng, size_t n) { return static_cast<size_t>(rng()) % n; }
+
+// One key (or key sequence) of every kind the keyboard can send.
+std::string RandomKey(std::mt19937& rng) {
+  static const std::string kCommands = "ABCDEFGHILMPQRSTUVWYZ./\\+-*? \r";
+  static const char* const kSequences[] = {"\x1b[A", "\x1b[B",  "\x1b[C",  "\x1b[D",
+                                           "\x1bOP", "\x1b[2~", "\x1b[5~", "\x1b",
+                                           "\x08",   "\x7f",    "\r\n",    "\t"};
+  const size_t kind = Pick(rng, 100);
+  if (kind < 45) {
+    const char c = kCommands[Pick(rng, kCommands.size())];
+    return std::string(1, (Pick(rng, 2) && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+  }
+  if (kind < 55) return std::string(1, static_cast<char>('0' + Pick(rng, 10)));
+  if (kind < 70) return kSequences[Pick(rng, (sizeof kSequences / sizeof kSequences[0]))];
+  if (kind < 78) return std::string(1, static_cast<char>(Pick(rng, 32)));  // control bytes
+  if (kind < 84) return std::string(1, static_cast<char>(0x80 + Pick(rng, 128)));
+  if (kind < 92) {
+    // An answer to a prompt: a name, a path or a wildcard.
+    static const char* const kAnswers[] = {
+        "*.*",           "*.TQT", "C:\\SUB", "D:",   "..",  "\\", "HELLO.TQT",
+        "C:\\SUB\\DEEP", "D:\\",  "A:",      "?*.?", "NUL", "CON"};
+    return std::string(kAnswers[Pick(rng, (sizeof kAnswers / sizeof kAnswers[0]))]) + "\r";
+  }
+  if (kind < 97) {
+    // A whole command with answers that make it do something; the lead adds the
+    // phrases of each new command here.
+    static const char* const kPhrases[] = {
+        "QS.\r",
+        "QSC:\\SUB\r",
+        "QUC:\\SUB\\DEEP\r",
+        "QR.\r",
+        "QUD:\r",
+        "QSD:\\\r",
+        "QR\\\r",
+        "MT*.*\rQRC:\\SUB\rT",
+        "T*.TQT\r",
+        "U*.*\r",
+        "/S",
+        "/ND",
+        "M",
+        "A",
+        "+",
+    };
+    return kPhrases[Pick(rng, sizeof kPhrases / sizeof kPhrases[0])];
+  }
+  if (kind < 98) {
+    std::string line;  // a long line at a prompt
+    const size_t n = 60 + Pick(rng, 200);
+    // Without X: the line may reach the command loop instead of a prompt, and
+    // only the rare X key below is meant to end a batch early.
+    for (size_t i = 0; i < n; ++i) {
+      const char c = static_cast<char>(' ' + Pick(rng, 95));
+      line += (c == 'X' || c == 'x') ? '_' : c;
+    }
+    return line + "\r";
+  }
+  if (kind < 99) return "\x1b";
+  return Pick(rng, 20) == 0 ? "X" : "T";  // now and then a batch ends early
+}
+
+// The keys of one batch: kKeysPerBatch keys (a sequence counts as one).
+std::string Batch(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string keys;
+  for (int i = 0; i < kKeysPerBatch; ++i) keys += RandomKey(rng);
+  return keys;
+}
+
+long EnvNumber(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
+  const long total = EnvNumber("FILEWARD_MONKEY_KEYS", 3000);
+  const unsigned first_seed = static_cast<unsigned>(EnvNumber("FILEWARD_MONKEY_SEED", 1));
+  TempTree tree(Sandbox());
+  const std::string root = tree.root();
+  ASSERT_EQ(::mkfifo((root + "/sandbox/c/pipe.fifo").c_str(), 0666), 0);
+  std::filesystem::create_symlink(root + "/outside/target.txt", root + "/sandbox/c/link.txt");
+  std::filesystem::create_symlink(root + "/outside/dir", root + "/sandbox/c/outdir");
+  std::filesystem::create_symlink(root + "/outside", root + "/sandbox/d/away");
+
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody to run the program as";
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    // The sandbox is the program's; the outside stays root's, all but the
+    // linked file, which anyone may write.
+    ::chmod(root.c_str(), 0755);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/sandbox"))
+      ASSERT_EQ(::lchown(e.path().c_str(), uid, gid), 0) << e.path();
+    ASSERT_EQ(::chown((root + "/sandbox").c_str(), uid, gid), 0);
+    ::chmod((root + "/outside/target.txt").c_str(), 0666);
+  }
+  // Programs that I and E could start are none: the invoke path is an empty
+  // directory and there is no command processor.
+  std::filesystem::create_directory(root + "/nobin");
+  const Manifest before = TreeManifest(root + "/outside");
+  const std::string drives = root + "/sandbox/c:size=2000000,D=" + root + "/sandbox/d:ro";
+  const std::vector<std::string> env =
+      SweepEnv(drives, "",
+               {"FILEWARD_PRINTER=/dev/null", "COMSPEC=/nonexistent", "PATH=" + root + "/nobin"});
+
+  long typed = 0, batches = 0, ended_early = 0, squeezes = 0, unsqueezes = 0;
+  auto count = [](const std::string& text, const std::string& what) {
+    long n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  double slowest = 0;
+  for (unsigned seed = first_seed; typed < total; ++seed, typed += kKeysPerBatch) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto t0 = std::chrono::steady_clock::now();
+    if (const char* dump = std::getenv("FILEWARD_MONKEY_DUMP")) {
+      std::ofstream(std::string(dump) + "/batch" + std::to_string(seed), std::ios::binary)
+          << Batch(seed);
+    }
+    const LiveResult r = RunLive({.keys = Batch(seed),
+                                  .cwd = root + "/sandbox/c",
+                                  .env = env,
+                                  .timeout_ms = 60000,
+                                  .uid = uid,
+                                  .gid = gid});
+    slowest = std::max(
+        slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    ++batches;
+    if (!r.reached_prompt) ++ended_early;
+    squeezes += count(r.out, "\rSQ: ");
+    unsqueezes += count(r.out, "\rUSQ: ");
+    if (std::getenv("FILEWARD_MONKEY_SHOW") && !r.reached_prompt)
+      std::printf("%s\n",
+                  Visible(r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0)).c_str());
+    ASSERT_FALSE(r.timed_out) << "hung; the last output: "
+                              << Visible(r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0));
+    ASSERT_EQ(r.signal, 0);
+    ASSERT_EQ(r.err, "");
+    ASSERT_EQ(r.exit_code, 1);
+    ASSERT_EQ(ManifestDiff(before, TreeManifest(root + "/outside")), "");
+  }
+  std::printf(
+      "monkey: %ld keys in %ld batches of %d from seed %u, %ld ended early (X), %ld squeezes "
+      "and %ld unsqueezes begun, slowest batch %.2f s, run as uid %u\n",
+      typed, batches, kKeysPerBatch, first_seed, ended_early, squeezes, unsqueezes, slowest,
+      static_cast<unsigned>(uid));
+}
+
+}  // namespace
+}  // namespace fw_test

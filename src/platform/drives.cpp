@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <filesystem>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/critical_error.h"
 #include "platform/drive_table.h"

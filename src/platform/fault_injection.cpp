@@ -24,10 +24,9 @@ bool g_counting = false;
 std::array<long, static_cast<size_t>(HostCall::kCount)> g_totals{};
 std::string g_count_path;
 
-constexpr const char* kKindNames[] = {"open",  "create", "read",  "write", "close",
-                                      "seek",  "unlink", "rename", "mkdir", "rmdir",
-                                      "stat",  "readdir", "chdir", "xattr", "statfs",
-                                      "conin", "conout", "realpath", "getcwd", "exec"};
+constexpr const char* kKindNames[] = {
+    "open", "create",  "read",  "write", "close",  "seek",  "unlink", "rename",   "mkdir",  "rmdir",
+    "stat", "readdir", "chdir", "xattr", "statfs", "conin", "conout", "realpath", "getcwd", "exec"};
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(HostCall::kCount));
 
 struct ErrnoName {
@@ -35,16 +34,16 @@ struct ErrnoName {
   int value;
 };
 constexpr ErrnoName kErrnoNames[] = {
-    {"EROFS", EROFS},         {"ENOMEDIUM", ENOMEDIUM}, {"EMEDIUMTYPE", EMEDIUMTYPE},
-    {"EBADMSG", EBADMSG},     {"EUCLEAN", EUCLEAN},     {"EIO", EIO},
-    {"ESTALE", ESTALE},       {"ENOTCONN", ENOTCONN},   {"ETIMEDOUT", ETIMEDOUT},
-    {"ENOLINK", ENOLINK},     {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
-    {"ENOENT", ENOENT},       {"ENOTDIR", ENOTDIR},     {"EACCES", EACCES},
-    {"EPERM", EPERM},         {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
-    {"ENXIO", ENXIO},         {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
-    {"EPIPE", EPIPE},         {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
-    {"EINVAL", EINVAL},       {"EINTR", EINTR},         {"ENOMEM", ENOMEM},
-    {"ENOEXEC", ENOEXEC},     {"E2BIG", E2BIG},
+    {"EROFS", EROFS},     {"ENOMEDIUM", ENOMEDIUM}, {"EMEDIUMTYPE", EMEDIUMTYPE},
+    {"EBADMSG", EBADMSG}, {"EUCLEAN", EUCLEAN},     {"EIO", EIO},
+    {"ESTALE", ESTALE},   {"ENOTCONN", ENOTCONN},   {"ETIMEDOUT", ETIMEDOUT},
+    {"ENOLINK", ENOLINK}, {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
+    {"ENOENT", ENOENT},   {"ENOTDIR", ENOTDIR},     {"EACCES", EACCES},
+    {"EPERM", EPERM},     {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
+    {"ENXIO", ENXIO},     {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
+    {"EPIPE", EPIPE},     {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
+    {"EINVAL", EINVAL},   {"EINTR", EINTR},         {"ENOMEM", ENOMEM},
+    {"ENOEXEC", ENOEXEC}, {"E2BIG", E2BIG},
 };
 
 bool ParseNumber(std::string_view s, long& out) {

@@ -392,12 +392,13 @@ int FileDelete(std::string_view name) {
   // A symbolic link to a directory is no directory of its own: deleting it
   // deletes the link and never touches what it points to.
   struct stat link;
-  const bool dir_link = r == 5 && !loc.at_root && loc.index >= 0 && host::Lstat(loc.host, link) == 0 &&
-                        S_ISLNK(link.st_mode);
+  const bool dir_link = r == 5 && !loc.at_root && loc.index >= 0 &&
+                        host::Lstat(loc.host, link) == 0 && S_ISLNK(link.st_mode);
   if (r != 0 && !dir_link) return Fail(r);
   // The read-only bit of a link is its target's; deleting the link leaves the
   // target as it is, so it needs no clearing first.
-  if (!dir_link && ReadOnlyFile(st) && !(host::Lstat(loc.host, link) == 0 && S_ISLNK(link.st_mode))) {
+  if (!dir_link && ReadOnlyFile(st) &&
+      !(host::Lstat(loc.host, link) == 0 && S_ISLNK(link.st_mode))) {
     return Fail(5);
   }
   CheckWritable(*loc.drive);

@@ -274,8 +274,10 @@ bool NextEntry(Search& s, FindState& fs) {
       continue;
     }
     uint8_t attr = stored;
-    if (S_ISDIR(st.st_mode)) attr |= kAttrDirectory;
-    else if (!(st.st_mode & S_IWUSR)) attr |= kAttrReadOnly;
+    if (S_ISDIR(st.st_mode))
+      attr |= kAttrDirectory;
+    else if (!(st.st_mode & S_IWUSR))
+      attr |= kAttrReadOnly;
     if ((attr & kAttrDirectory) && !dirs_wanted) continue;
     Fill(fs, e.dos, attr, &st);
     s.last = e.dos;
@@ -346,7 +348,8 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
   std::string dir;
   std::string_view last;
   if (cut != std::string_view::npos) {
-    dir = std::string(pattern.substr(0, cut == 0 || (cut == 2 && pattern[1] == ':') ? cut + 1 : cut));
+    dir =
+        std::string(pattern.substr(0, cut == 0 || (cut == 2 && pattern[1] == ':') ? cut + 1 : cut));
     last = pattern.substr(cut + 1);
   } else if (pattern.size() >= 2 && pattern[1] == ':') {
     dir = std::string(pattern.substr(0, 2));
@@ -395,7 +398,8 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
 
 int FindNext(FindState& fs) {
   auto& slots = Slots();
-  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size() || !slots[fs.search].used) return 18;
+  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size() || !slots[fs.search].used)
+    return 18;
   if (Step(slots[fs.search], fs)) return 0;
   ReleaseSlot(fs.search);
   fs.search = -1;

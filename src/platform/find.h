@@ -22,12 +22,12 @@ struct FindState {
   FindState(const FindState&) = delete;
   FindState& operator=(const FindState&) = delete;
 
-  int search = -1;         // platform's search slot; -1 when none
-  uint8_t attr = 0;        // DOS attribute bits of the entry found
-  uint16_t time = 0;       // DOS time word
-  uint16_t date = 0;       // DOS date word
-  uint64_t size = 0;       // size in bytes (0 for directories)
-  char name[13] = {};      // DOS name, NUL-terminated: "NAME.EXT", ".", ".."
+  int search = -1;     // platform's search slot; -1 when none
+  uint8_t attr = 0;    // DOS attribute bits of the entry found
+  uint16_t time = 0;   // DOS time word
+  uint16_t date = 0;   // DOS date word
+  uint64_t size = 0;   // size in bytes (0 for directories)
+  char name[13] = {};  // DOS name, NUL-terminated: "NAME.EXT", ".", ".."
 
   // Set before FindFirst by a tree walk. Its search fills only the name and the
   // directory and label bits of `attr` (no stat or attribute read per file), and
@@ -35,7 +35,7 @@ struct FindState {
   // directory is forgotten unless something other than a tree walk uses it
   // (KeepFoundName keeps what the walk showed).
   bool tree_walk = false;
-  uint8_t walk = 0;        // kWalk* bits of the entry found
+  uint8_t walk = 0;  // kWalk* bits of the entry found
 };
 
 /// What a tree walk must know of an entry before it enters or changes it.

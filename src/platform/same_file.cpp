@@ -32,7 +32,8 @@ bool SameFile(std::string_view a, std::string_view b, SecondPath second) {
     return true;
   }
   struct stat sa, sb;
-  return Identity(a, sa) && Identity(b, sb, second == SecondPath::kFollowLink) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return Identity(a, sa) && Identity(b, sb, second == SecondPath::kFollowLink) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace dos

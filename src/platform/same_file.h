@@ -20,7 +20,6 @@ enum class SecondPath {
 /// for a link that ends `b` under SecondPath::kLinkItself). False when either
 /// cannot be resolved or looked at. Throws CriticalError when a drive is not
 /// ready or the host answers with a critical error.
-bool SameFile(std::string_view a, std::string_view b,
-              SecondPath second = SecondPath::kFollowLink);
+bool SameFile(std::string_view a, std::string_view b, SecondPath second = SecondPath::kFollowLink);
 
 }  // namespace dos

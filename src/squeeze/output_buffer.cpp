@@ -32,7 +32,6 @@ bool OutputBuffer::WriteBlockKeepRest() {
 }
 
 bool OutputBuffer::PutRun(uint8_t byte, unsigned n) {
-  if (count_ > kBlockSize) return false;  // a block write has failed
   while (n > 0) {
     if (count_ >= kBlockSize && !WriteFull()) return false;
     unsigned room = std::min(n, kBlockSize - count_);

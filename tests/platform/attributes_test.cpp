@@ -47,7 +47,9 @@ TEST_F(Attributes, DefaultsFromTheHost) {
 TEST_F(Attributes, RoundTripThroughTheExtendedAttribute) {
   if (!HostHasXattrs()) GTEST_SKIP() << "no user extended attributes here";
   Touch("f.txt");
-  ASSERT_EQ(dos::SetFileAttributes("D:\\F.TXT", dos::kAttrHidden | dos::kAttrSystem | dos::kAttrReadOnly), 0);
+  ASSERT_EQ(
+      dos::SetFileAttributes("D:\\F.TXT", dos::kAttrHidden | dos::kAttrSystem | dos::kAttrReadOnly),
+      0);
   EXPECT_EQ(Get("D:\\F.TXT"), dos::kAttrHidden | dos::kAttrSystem | dos::kAttrReadOnly);
   char buf[32] = {};
   ssize_t n = ::getxattr(Host("f.txt").c_str(), "user.DOSATTRIB", buf, sizeof buf);
@@ -101,8 +103,13 @@ TEST_F(Attributes, ValuesWrittenByOthersAreReadWithOrWithoutTheNul) {
     std::string value;
     uint8_t bits;
   } cases[] = {
-      {std::string("0x22\0", 5), 0x22}, {"0x2", 0x02}, {"0X4 some trailing text", 0x04}, {"0x10", 0x00},
-      {"0x27", 0x27}, {"garbage", 0xFF}, {"0x", 0xFF},
+      {std::string("0x22\0", 5), 0x22},
+      {"0x2", 0x02},
+      {"0X4 some trailing text", 0x04},
+      {"0x10", 0x00},
+      {"0x27", 0x27},
+      {"garbage", 0xFF},
+      {"0x", 0xFF},
   };
   for (const Case& c : cases) {
     uint8_t bits = 0xFF;

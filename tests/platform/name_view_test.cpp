@@ -139,7 +139,8 @@ std::vector<std::string> WalkList(const std::set<std::string>& keep) {
 std::vector<std::string> Names(const std::string& pattern) {
   std::vector<std::string> names;
   dos::FindState fs;
-  for (int r = dos::FindFirst(pattern, 0x3F, fs); r == 0; r = dos::FindNext(fs)) names.push_back(fs.name);
+  for (int r = dos::FindFirst(pattern, 0x3F, fs); r == 0; r = dos::FindNext(fs))
+    names.push_back(fs.name);
   return names;
 }
 

@@ -139,8 +139,15 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
     // A disk error while the start directory's names are looked up, before the
     // command loop exists, starts the program at the drive root unreported.
     const bool started_at_root = r.out.find("Current dir: C:\\\n") != std::string::npos;
+    // A failed close of a file that was only read loses nothing and is passed
+    // over: it holds when every output came out whole.
+    bool closed_input = kind == "close";
+    for (const auto& o : row.outputs) {
+      bool exists = false;
+      closed_input &= ReadFile(drive + "/" + o, &exists) == base.outputs.at(o) && exists;
+    }
     // Start-up's resolving of host paths falls back to the path as given.
-    if (!reported && !started_at_root && !kStartupKinds.count(kind))
+    if (!reported && !started_at_root && !closed_input && !kStartupKinds.count(kind))
       why += "no critical-error report for " + err + "; ";
   }
   const std::string diff = ManifestDiff(before, WithoutOutputs(TreeManifest(tree.root()), row));

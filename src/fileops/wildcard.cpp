@@ -2,52 +2,9 @@
 
 #include <cstddef>
 
+#include "platform/parse_filename.h"
+
 namespace fw {
-namespace {
-
-// The characters at which DOS's file-name parser ends a name or extension field.
-bool IsTerminator(unsigned char c) {
-  if (c < 0x20) return true;
-  switch (c) {
-    case '.':
-    case '"':
-    case '/':
-    case '\\':
-    case '[':
-    case ']':
-    case ':':
-    case '<':
-    case '|':
-    case '>':
-    case '+':
-    case '=':
-    case ';':
-    case ',':
-    case ' ':
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Fills `field` (blank-padded, `width` wide) from text[pos...] up to the next
-// terminator, as the parser does: '*' fills the rest with '?', characters beyond
-// the field are read and dropped.
-size_t ParseField(std::string_view text, size_t pos, char* field, size_t width) {
-  size_t filled = 0;
-  while (pos < text.size() && !IsTerminator(static_cast<unsigned char>(text[pos]))) {
-    char c = text[pos++];
-    if (c == '*') {
-      while (filled < width) field[filled++] = '?';
-      continue;
-    }
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (filled < width) field[filled++] = c;
-  }
-  return pos;
-}
-
-}  // namespace
 
 std::string NormalizeWildcard(std::string_view text) {
   char name[8], ext[3];
@@ -59,8 +16,11 @@ std::string NormalizeWildcard(std::string_view text) {
     const char d = text[0];
     if ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) pos = 2;
   }
-  pos = ParseField(text, pos, name, sizeof name);
-  if (pos < text.size() && text[pos] == '.') ParseField(text, pos + 1, ext, sizeof ext);
+  dos::ParseFileNameField(text, pos, name, sizeof name);
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    dos::ParseFileNameField(text, pos, ext, sizeof ext);
+  }
 
   std::string pattern;
   for (char c : name)

@@ -23,7 +23,9 @@ bool IsSeparator(char c) {
   }
 }
 
-bool IsTerminator(unsigned char c) {
+}  // namespace
+
+bool IsFileNameTerminator(unsigned char c) {
   if (c < 0x20) return true;
   switch (c) {
     case '.':
@@ -47,12 +49,10 @@ bool IsTerminator(unsigned char c) {
   }
 }
 
-// Fills one blank-padded field from text[pos...] up to the next terminator;
-// true when it holds a '?'.
-bool ParseField(std::string_view text, size_t& pos, char* field, size_t width) {
+bool ParseFileNameField(std::string_view text, size_t& pos, char* field, size_t width) {
   size_t filled = 0;
   bool wild = false;
-  while (pos < text.size() && !IsTerminator(static_cast<unsigned char>(text[pos]))) {
+  while (pos < text.size() && !IsFileNameTerminator(static_cast<unsigned char>(text[pos]))) {
     char c = text[pos++];
     if (c == '*') {
       while (filled < width) field[filled++] = '?';
@@ -67,8 +67,6 @@ bool ParseField(std::string_view text, size_t& pos, char* field, size_t width) {
   }
   return wild;
 }
-
-}  // namespace
 
 int ParseFileName(std::string_view text, size_t& pos, int option, Fcb& fcb) {
   fcb = Fcb{};
@@ -90,10 +88,10 @@ int ParseFileName(std::string_view text, size_t& pos, int option, Fcb& fcb) {
       pos += 2;
     }
   }
-  bool wild = ParseField(text, pos, fcb.name, sizeof fcb.name);
+  bool wild = ParseFileNameField(text, pos, fcb.name, sizeof fcb.name);
   if (pos < text.size() && text[pos] == '.') {
     ++pos;
-    wild = ParseField(text, pos, fcb.ext, sizeof fcb.ext) || wild;
+    wild = ParseFileNameField(text, pos, fcb.ext, sizeof fcb.ext) || wild;
   }
   if (result == 0 && wild) result = 1;
   return result;

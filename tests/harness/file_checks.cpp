@@ -136,12 +136,6 @@ void RunCheckedRows(const std::vector<CheckedRow>& rows) {
 
 namespace {
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
-    text.replace(pos, from.size(), to);
-  return text;
-}
-
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -163,30 +157,7 @@ ProbedRun RunAndProbeDescriptors(const TempTree& tree, const RunSpec& run,
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
-                                  "FILEWARD_DRIVES=" + Replace(run.drives, "{root}", tree.root())};
-  if (!run.faults.empty()) env.push_back("FILEWARD_FAULTS=" + run.faults);
-  for (const auto& e : run.env) env.push_back(Replace(e, "{root}", tree.root()));
-  std::vector<std::string> args = {FILEWARD_BINARY};
-  for (const auto& a : run.args) args.push_back(Replace(a, "{root}", tree.root()));
-  const std::string cwd = tree.root() + (run.cwd.empty() ? "" : "/" + run.cwd);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-    if (::chdir(cwd.c_str()) != 0) _exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = StartFileward(tree, run, in[0], out[1], out[1]);
   ::close(in[0]);
   ::close(out[1]);
   ProbedRun probe;

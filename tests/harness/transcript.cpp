@@ -196,11 +196,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 }  // namespace
 
-RunResult RunFileward(const TempTree& tree, const RunSpec& run) {
-  ::signal(SIGPIPE, SIG_IGN);
-  int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
-
+pid_t StartFileward(const TempTree& tree, const RunSpec& run, int in, int out, int err) {
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
                                   "FILEWARD_DRIVES=" + Replace(run.drives, "{root}", tree.root())};
   if (!run.faults.empty()) env.push_back("FILEWARD_FAULTS=" + run.faults);
@@ -224,14 +220,23 @@ RunResult RunFileward(const TempTree& tree, const RunSpec& run) {
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    // Only the three standard descriptors go over.
+    ::close_range(3, ~0U, 0);
     if (::chdir(cwd.c_str()) != 0) _exit(126);
     ::execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  return pid;
+}
+
+RunResult RunFileward(const TempTree& tree, const RunSpec& run) {
+  ::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = StartFileward(tree, run, in[0], out[1], err[1]);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);

@@ -4,6 +4,7 @@
 // compares what it wrote with the expected text byte for byte.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,11 @@ struct RunResult {
   int exit_code = -1;  // -1 when it did not exit normally
   bool timed_out = false;
 };
+
+/// Starts FILEWARD_BINARY for `run` in the tree (the environment RunFileward
+/// describes) with its standard input, output and error on `in`, `out` and
+/// `err`; no other descriptor goes over. The child's process id.
+pid_t StartFileward(const TempTree& tree, const RunSpec& run, int in, int out, int err);
 
 /// Time text "YYYY-MM-DD HH:MM:SS" (UTC) as seconds since the epoch.
 int64_t UtcSeconds(const std::string& text);

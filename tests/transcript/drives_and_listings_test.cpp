@@ -138,6 +138,14 @@ TEST(Transcript, LogCommand) {
        {.keys = "L\rLA:\x1bX", .cwd = "c", .drives = kDriveSpec},
        Start("C:\\", 1) + File(1, "X.TXT", 'C') + Log("") + File(1, "X.TXT", 'C') + Log("A:") +
            File(1, "X.TXT", 'C')},
+      {"an extended key in the answer: the path ends at its code 0",
+       kDrives,
+       {.args = {"A:\\WORK"},
+        .keys = std::string("LSUB\0P\rX", 9),
+        .cwd = "c",
+        .drives = kDriveSpec},
+       Start("A:\\WORK", 4) + Dir(1, ".", 'A') + Log("SUB P") + Header("A:\\WORK\\SUB", 3) +
+           Dir(1, ".", 'A')},
       {"L runs with an empty table",
        {{.path = "c/"}, {.path = "a/"}, {.path = "a/top.txt"}, {.path = "b/"}},
        {.keys = "LA:\rX", .cwd = "c", .drives = kDriveSpec},

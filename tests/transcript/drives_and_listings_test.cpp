@@ -207,6 +207,13 @@ TEST(Transcript, InvokePathCommand) {
            "\n\rEnter new path: " + Line(1, "BIN", kDirLine) + ask +
            "\n\rEnter new path: C:\\BIN;C:\\DOS" + Line(1, "BIN", kDirLine) + ask +
            "C:\\BIN;C:\\DOS\n\rEnter new path: "},
+      {"an extended key in the new path: the path ends at its code 0, and I searches that",
+       {{.path = "bin/"}, {.path = "bin/prog.txt"}, {.path = "x.txt"}},
+       {.keys = std::string("*c:\\bin\0P\rIprog.txt\r*\x1b", 22)},
+       first + ask + "\n\rEnter new path: C:\\BIN P" + Line(1, "BIN", kDirLine) +
+           "I\n\rEnter program name: PROG.TXT" +
+           Msg("Only '.BAT','.COM', and '.EXE' files may be executed.") + Line(1, "BIN", kDirLine) +
+           ask + "C:\\BIN\n\rEnter new path: " + Line(1, "BIN", kDirLine)},
   });
 }
 

@@ -181,12 +181,17 @@ TEST(Transcript, LogAtPointer) {
        {.keys = "ZX", .cwd = "work"},
        first + z + kReadingDirectory + StatusHeader("C:\\WORK", 1000000, 250000, 7) +
            Line(1, ".", kDot)},
-      {"Z on a subdirectory logs to it",
+      {"Z on a file does nothing, nothing is printed",
        kWork,
        {.keys = "BBBZX", .cwd = "work"},
        first + "B" + Line(7, "ZETA.BIN", kZeta) + "B" + Line(6, "SUB", kSub) + "B" +
            Line(5, "README.TXT", kReadme) + "Z" + Line(5, "README.TXT", kReadme)},
-      {"Z on SUB",
+      {"Z whose directory change fails reads the old directory again",
+       kWork,
+       {.keys = "BBZX", .cwd = "work", .faults = "chdir:1:ENOENT"},
+       first + "B" + Line(7, "ZETA.BIN", kZeta) + "B" + Line(6, "SUB", kSub) + z +
+           kReadingDirectory + StatusHeader("C:\\WORK", 1000000, 250000, 7) + Line(1, ".", kDot)},
+      {"Z on a subdirectory logs to it",
        kWork,
        {.keys = "BBZX", .cwd = "work"},
        first + "B" + Line(7, "ZETA.BIN", kZeta) + "B" + Line(6, "SUB", kSub) + z +
@@ -207,6 +212,11 @@ TEST(Transcript, InvokePathCommand) {
            "\n\rEnter new path: " + Line(1, "BIN", kDirLine) + ask +
            "\n\rEnter new path: C:\\BIN;C:\\DOS" + Line(1, "BIN", kDirLine) + ask +
            "C:\\BIN;C:\\DOS\n\rEnter new path: "},
+      {"the new path takes 65 characters; the 66th is refused",
+       tree,
+       {.keys = "*" + std::string(66, 'a') + "\r*\x1b"},
+       first + ask + "\n\rEnter new path: " + std::string(65, 'A') + Line(1, "BIN", kDirLine) +
+           ask + std::string(65, 'A') + "\n\rEnter new path: " + Line(1, "BIN", kDirLine)},
       {"an extended key in the new path: the path ends at its code 0, and I searches that",
        {{.path = "bin/"}, {.path = "bin/prog.txt"}, {.path = "x.txt"}},
        {.keys = std::string("*c:\\bin\0P\rIprog.txt\r*\x1b", 22)},

@@ -263,6 +263,18 @@ TEST(Transcript, ListCommand) {
        kWork,
        {.keys = "\\QX", .cwd = "work"},
        first + list + "Q\n\r" + Line(1, ".", kDot)},
+      {"a key taken by the key test before the last entry is the loop's next key",
+       kWork,
+       {.keys = "\\Uaaaaaab", .cwd = "work"},
+       first + list + "U\n\r" + kListHead +
+           Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"}) +
+           Line(1, ".", kDot) + "B" + Line(7, "ZETA.BIN", kZeta)},
+      {"a key taken earlier is replaced by the next key test that finds none",
+       kWork,
+       {.keys = "\\Ub", .cwd = "work"},
+       first + list + "U\n\r" + kListHead +
+           Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"}) +
+           Line(1, ".", kDot)},
       {"ESC pressed during the list ends it at the next entry; the loop reads it again",
        kWork,
        {.keys = "\\Ua\x1b", .cwd = "work"},

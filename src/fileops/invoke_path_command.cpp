@@ -11,8 +11,10 @@ void InvokePathCommand(int) {
   ConsoleOut("\n");
   ConsoleOut("Enter new path: ");
   char typed[66];
-  const int length = LineInput(typed, 65);
-  if (length > 0) g_invoke_path.assign(typed, static_cast<size_t>(length));
+  // The new path is the text up to its first code 0 (the first code of an
+  // extended key typed into the answer), as it is shown and as DOS reads it.
+  // An empty text keeps the old path: the path is never made empty.
+  if (LineInput(typed, 65) > 0 && typed[0] != '\0') g_invoke_path = typed;
 }
 
 }  // namespace fw

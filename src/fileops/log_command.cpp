@@ -15,9 +15,11 @@ void LogCommand(int) {
   char typed[56];
   const int length = LineInput(typed, 55);
   if (length == 0) return;
-  std::string path(typed, static_cast<size_t>(length));
+  // The path is the text up to its first code 0 (the first code of an extended
+  // key typed into the answer), as DOS reads it.
+  std::string path(typed);
   // A bare drive logs to its root, not to the drive's current directory.
-  if (length == 2 && path[1] == ':') path += '\\';
+  if (length == 2 && typed[1] == ':') path += '\\';
   if (dos::ChangeDirectory(path) != 0) {
     ShowMessage("Path not found.");
     return;

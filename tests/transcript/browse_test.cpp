@@ -89,5 +89,29 @@ TEST(Transcript, EmptyTable) {
   });
 }
 
+TEST(Transcript, KeysThatDoNotApply) {
+  const std::string none = "\n\rNo files.";
+  std::string echoed;
+  for (char key : std::string("FGHZ\\DUW-CEPQRY")) echoed += std::string(1, key) + none;
+  const std::string dot = Line(1, ".", kDot);
+  RunRows({
+      {"with an empty table the other commands are echoed; S, * and I still run",
+       {{.path = "keep.txt", .size = 1}},
+       {.args = {"C:\\", "*.XYZ"}, .keys = "FGHZ\\DUW-CEPQRYS5*\x1bI\x1bX"},
+       StartOf("C:\\", 1000000, 250000, 0) + none + echoed + "S\n\rFree space for which drive: 5" +
+           none + "*\n\r\n\rCURRENT PATH: \n\rEnter new path: " + none +
+           "I\n\rEnter program name: " + none},
+      {"on a directory in SINGLE-FILE mode C E P Q R Y do nothing; in MULTI-FILE mode they act",
+       kWork,
+       {.keys = "CEPQRYMC\x1b"
+                "E",
+        .cwd = "work"},
+       kWorkStart + dot + "C" + dot + "E" + dot + "P" + dot + "Q" + dot + "R" + dot + "Y" + dot +
+           "M MODE = MULTI-FILE" + Line(1, ".", kDot, 'M') + "C\n\r\n\rCopy to what drive\\dir? " +
+           Line(1, ".", kDot, 'M') + "E" +
+           Msg("Only '.BAT','.COM', and '.EXE' files may be executed.") + Line(1, ".", kDot, 'M')},
+  });
+}
+
 }  // namespace
 }  // namespace fw_test

@@ -138,6 +138,14 @@ TEST(Transcript, LogCommand) {
        {.keys = "L\rLA:\x1bX", .cwd = "c", .drives = kDriveSpec},
        Start("C:\\", 1) + File(1, "X.TXT", 'C') + Log("") + File(1, "X.TXT", 'C') + Log("A:") +
            File(1, "X.TXT", 'C')},
+      {"an extended key in the answer: the path ends at its code 0",
+       kDrives,
+       {.args = {"A:\\WORK"},
+        .keys = std::string("LSUB\0P\rX", 9),
+        .cwd = "c",
+        .drives = kDriveSpec},
+       Start("A:\\WORK", 4) + Dir(1, ".", 'A') + Log("SUB P") + Header("A:\\WORK\\SUB", 3) +
+           Dir(1, ".", 'A')},
       {"L runs with an empty table",
        {{.path = "c/"}, {.path = "a/"}, {.path = "a/top.txt"}, {.path = "b/"}},
        {.keys = "LA:\rX", .cwd = "c", .drives = kDriveSpec},
@@ -173,12 +181,17 @@ TEST(Transcript, LogAtPointer) {
        {.keys = "ZX", .cwd = "work"},
        first + z + kReadingDirectory + StatusHeader("C:\\WORK", 1000000, 250000, 7) +
            Line(1, ".", kDot)},
-      {"Z on a subdirectory logs to it",
+      {"Z on a file does nothing, nothing is printed",
        kWork,
        {.keys = "BBBZX", .cwd = "work"},
        first + "B" + Line(7, "ZETA.BIN", kZeta) + "B" + Line(6, "SUB", kSub) + "B" +
            Line(5, "README.TXT", kReadme) + "Z" + Line(5, "README.TXT", kReadme)},
-      {"Z on SUB",
+      {"Z whose directory change fails reads the old directory again",
+       kWork,
+       {.keys = "BBZX", .cwd = "work", .faults = "chdir:1:ENOENT"},
+       first + "B" + Line(7, "ZETA.BIN", kZeta) + "B" + Line(6, "SUB", kSub) + z +
+           kReadingDirectory + StatusHeader("C:\\WORK", 1000000, 250000, 7) + Line(1, ".", kDot)},
+      {"Z on a subdirectory logs to it",
        kWork,
        {.keys = "BBZX", .cwd = "work"},
        first + "B" + Line(7, "ZETA.BIN", kZeta) + "B" + Line(6, "SUB", kSub) + z +
@@ -199,6 +212,18 @@ TEST(Transcript, InvokePathCommand) {
            "\n\rEnter new path: " + Line(1, "BIN", kDirLine) + ask +
            "\n\rEnter new path: C:\\BIN;C:\\DOS" + Line(1, "BIN", kDirLine) + ask +
            "C:\\BIN;C:\\DOS\n\rEnter new path: "},
+      {"the new path takes 65 characters; the 66th is refused",
+       tree,
+       {.keys = "*" + std::string(66, 'a') + "\r*\x1b"},
+       first + ask + "\n\rEnter new path: " + std::string(65, 'A') + Line(1, "BIN", kDirLine) +
+           ask + std::string(65, 'A') + "\n\rEnter new path: " + Line(1, "BIN", kDirLine)},
+      {"an extended key in the new path: the path ends at its code 0, and I searches that",
+       {{.path = "bin/"}, {.path = "bin/prog.txt"}, {.path = "x.txt"}},
+       {.keys = std::string("*c:\\bin\0P\rIprog.txt\r*\x1b", 22)},
+       first + ask + "\n\rEnter new path: C:\\BIN P" + Line(1, "BIN", kDirLine) +
+           "I\n\rEnter program name: PROG.TXT" +
+           Msg("Only '.BAT','.COM', and '.EXE' files may be executed.") + Line(1, "BIN", kDirLine) +
+           ask + "C:\\BIN\n\rEnter new path: " + Line(1, "BIN", kDirLine)},
   });
 }
 
@@ -238,6 +263,18 @@ TEST(Transcript, ListCommand) {
        kWork,
        {.keys = "\\QX", .cwd = "work"},
        first + list + "Q\n\r" + Line(1, ".", kDot)},
+      {"a key taken by the key test before the last entry is the loop's next key",
+       kWork,
+       {.keys = "\\Uaaaaaab", .cwd = "work"},
+       first + list + "U\n\r" + kListHead +
+           Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"}) +
+           Line(1, ".", kDot) + "B" + Line(7, "ZETA.BIN", kZeta)},
+      {"a key taken earlier is replaced by the next key test that finds none",
+       kWork,
+       {.keys = "\\Ub", .cwd = "work"},
+       first + list + "U\n\r" + kListHead +
+           Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"}) +
+           Line(1, ".", kDot)},
       {"ESC pressed during the list ends it at the next entry; the loop reads it again",
        kWork,
        {.keys = "\\Ua\x1b", .cwd = "work"},

@@ -81,8 +81,8 @@ TEST(Transcript, MoreEntriesThanTheTableHolds) {
 }
 
 TEST(Transcript, ExtendedKeyIsTwoKeys) {
-  // Cursor down arrives as 0 and 50h: the 0 runs nothing, 50h is P (not built
-  // yet, and on a directory in SINGLE-FILE mode it would do nothing anyway).
+  // Cursor down arrives as 0 and 50h: the 0 runs nothing, 50h is P, which on a
+  // directory in SINGLE-FILE mode does nothing.
   RunRows({
       {"cursor down",
        kWork,

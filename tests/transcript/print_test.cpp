@@ -94,6 +94,25 @@ TEST(Transcript, PrintManyFiles) {
            Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)", 'M'),
        1,
        {{"printer.out", "A\r\n\f"}}},
+      {"a find that found its file leaves the stop flag set: the tagged files all print",
+       kThree,
+       {.keys = "M++FA.TXT\rPNTX", .drives = kDrive, .env = {kPrinterFile}},
+       StartOf("C:\\", 1000000, 250000, 3) + kMulti + "+ (Tag file=      2)" + kBm +
+           "+ (Tag file=      4)" + kCm + "F\n\r\n\rFile to find or wildcard:  A.TXT\n\r\n\r" +
+           Line(1, "A.TXT", FileRest(2), 'M', '*') + "P" + kQuestion + "N" +
+           SelectionPrompt("Print") + "T\n\r" + Line(1, "A.TXT", FileRest(2), 'M', '*'),
+       1,
+       {{"printer.out", "A\r\n\fB\r\n\f"}}},
+      {"a copy that failed leaves the stop flag set: the tagged files all print",
+       kThree,
+       {.keys = "C\\NO\\X.TXT\rM++PNTX", .drives = kDrive, .env = {kPrinterFile}},
+       StartOf("C:\\", 1000000, 250000, 3) + kA +
+           "C\n\r\n\rCopy to what drive\\dir\\filename? \\NO\\X.TXT" +
+           Msg("Cannot create destination file.") + kA + "M MODE = MULTI-FILE" + kAm +
+           "+ (Tag file=      2)" + kBm + "+ (Tag file=      4)" + kCm + "P" + kQuestion + "N" +
+           SelectionPrompt("Print") + "T\n\r" + kCm,
+       1,
+       {{"printer.out", "A\r\n\fB\r\n\f"}}},
       {"an answer other than T or U prints nothing; the printer is opened and closed",
        kThree,
        {.keys = "MPNKX", .drives = kDrive, .env = {kPrinterFile}},

@@ -174,6 +174,13 @@ TEST(Transcript, PrinterFailures) {
            Msg("Drive has no diskette or drive close is not closed.") + kA,
        1,
        {{"printer.out", "A\r\n\f"}}},
+      {"the printer file itself is never printed into itself: the message once, nothing added",
+       {{.path = "disk/out.prn", .content = "line\n"}},
+       {.keys = "PNX", .drives = kDrive, .env = {"FILEWARD_PRINTER={root}/disk/out.prn"}},
+       StartOf("C:\\", 1000000, 250000, 1) + Line(1, "OUT.PRN", FileRest(5)) + "P" + kQuestion +
+           "N" + kNotReady + Line(1, "OUT.PRN", FileRest(5)),
+       1,
+       {{"disk/out.prn", "line\n"}}},
       {"a file that cannot be opened: the disk-change recovery, nothing printed",
        kThree,
        {.keys = "PNX", .drives = kDrive, .faults = "open:2:EACCES", .env = {kPrinterFile}},

@@ -182,6 +182,27 @@ bool IsOpen(int handle) {
   return handle >= 0 && (handle < kFirstFileHandle || Get(handle) != nullptr);
 }
 
+namespace {
+
+// The host descriptor of a handle that stands for a host file, or -1.
+int FileDescriptorOf(int handle) {
+  const Handle* h = Get(handle);
+  if (!h) return -1;
+  if (h->kind == Kind::kFile) return h->fd;
+  if (h->kind == Kind::kPrinter && h->printer.command.empty()) return h->printer.fd;
+  return -1;
+}
+
+}  // namespace
+
+bool SameOpenFile(int a, int b) {
+  const int fa = FileDescriptorOf(a), fb = FileDescriptorOf(b);
+  if (fa < 0 || fb < 0) return false;
+  struct stat sa, sb;
+  if (host::FstatQuiet(fa, sa) != 0 || host::FstatQuiet(fb, sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int FileOpen(std::string_view name, int mode) {
   name = DropColon(name);
   if (mode < kOpenRead || mode > kOpenReadWrite) return Fail(12);

@@ -78,4 +78,9 @@ int LastError();
 /// True when the handle refers to an open file or device of this layer.
 bool IsOpen(int handle);
 
+/// True when both handles are open and reach one host file (a printer appending
+/// to a file counts as that file). False for devices, print commands, handles
+/// that are not open, and when either file cannot be looked at.
+bool SameOpenFile(int a, int b);
+
 }  // namespace dos

@@ -49,6 +49,8 @@ int Lstat(const std::string& path, struct stat& st) {
 
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
 
+int FstatQuiet(int fd, struct stat& st) { return ::fstat(fd, &st); }
+
 DirReader::DirReader(const std::string& path) {
   if (Injected(HostCall::kReaddir)) return;
   dir_ = ::opendir(path.c_str());

@@ -38,6 +38,10 @@ int Lstat(const std::string& path, struct stat& st);
 /// still there, has a directory changed since it was listed).
 int StatQuiet(const std::string& path, struct stat& st);
 
+/// fstat(2) without the seam, for the layer's own bookkeeping (do two open
+/// handles reach one file).
+int FstatQuiet(int fd, struct stat& st);
+
 /// Directory listing. Open counts as one "readdir" call, each Next as another.
 class DirReader {
  public:

@@ -79,9 +79,9 @@ void RunProgram(const std::string& program, const std::string& tail) {
     ConsoleOut("\n\nSorry, you do not have enough memory.\n");
   } else {
     ConsoleOut("\n\nPress any key to return to FILEWARD\n");
-    // An extended key is one key press: its scan code is taken too, so that it
-    // is not read afterwards as a command.
-    if (RawKeyRead() == 0) RawKeyRead();
+    // One code, as every key read takes: an extended key leaves its scan code
+    // for the command loop.
+    RawKeyRead();
   }
   ReRead();
 }

@@ -44,6 +44,12 @@ bool PrintFile(int index) {
   }
   g_work_files.view_file = handle;
   g_stop_flag = false;
+  // A printer that appends to this very file would read its own output back
+  // without end, until the disk is full.
+  if (dos::SameOpenFile(handle, g_work_files.printer)) {
+    PrinterNotReady();
+    g_stop_flag = true;
+  }
   LineReader reader(handle);
   char line[kPrintLimit + 1];
   std::string expanded, out;

@@ -138,6 +138,13 @@ TEST(ExecTranscript, ExecuteTheEntryAtThePointer) {
        kBatchStart + "E" + Params("A B") + Echo("C:C:\\SYS\\NOSH /c FOO.BAT A B") + kNoMemory +
            ReRead(3) + kFooLine,
        {{"zz/ran.txt", std::nullopt}}},
+      {"the return takes one code: a cursor key's scan code (4Dh, M) is the next command",
+       kRunTree,
+       {"run.com"},
+       {.keys = "E\r\x1b[CX"},
+       kRunStart + "E" + Params("") + Echo("C:RUN.COM ") + kPressAnyKey + ReRead(2) + kRunLine +
+           "M MODE = MULTI-FILE" + Line(1, "RUN.COM", FileRest(int(Recorder("RUN").size())), 'M'),
+       {{"zz/ran.txt", "RUN|0|\n"}}},
       {"a program with empty parameters gets an empty tail",
        kRunTree,
        {"run.com"},

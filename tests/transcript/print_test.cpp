@@ -94,6 +94,25 @@ TEST(Transcript, PrintManyFiles) {
            Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)", 'M'),
        1,
        {{"printer.out", "A\r\n\f"}}},
+      {"a find that found its file leaves the stop flag set: the tagged files all print",
+       kThree,
+       {.keys = "M++FA.TXT\rPNTX", .drives = kDrive, .env = {kPrinterFile}},
+       StartOf("C:\\", 1000000, 250000, 3) + kMulti + "+ (Tag file=      2)" + kBm +
+           "+ (Tag file=      4)" + kCm + "F\n\r\n\rFile to find or wildcard:  A.TXT\n\r\n\r" +
+           Line(1, "A.TXT", FileRest(2), 'M', '*') + "P" + kQuestion + "N" +
+           SelectionPrompt("Print") + "T\n\r" + Line(1, "A.TXT", FileRest(2), 'M', '*'),
+       1,
+       {{"printer.out", "A\r\n\fB\r\n\f"}}},
+      {"a copy that failed leaves the stop flag set: the tagged files all print",
+       kThree,
+       {.keys = "C\\NO\\X.TXT\rM++PNTX", .drives = kDrive, .env = {kPrinterFile}},
+       StartOf("C:\\", 1000000, 250000, 3) + kA +
+           "C\n\r\n\rCopy to what drive\\dir\\filename? \\NO\\X.TXT" +
+           Msg("Cannot create destination file.") + kA + "M MODE = MULTI-FILE" + kAm +
+           "+ (Tag file=      2)" + kBm + "+ (Tag file=      4)" + kCm + "P" + kQuestion + "N" +
+           SelectionPrompt("Print") + "T\n\r" + kCm,
+       1,
+       {{"printer.out", "A\r\n\fB\r\n\f"}}},
       {"an answer other than T or U prints nothing; the printer is opened and closed",
        kThree,
        {.keys = "MPNKX", .drives = kDrive, .env = {kPrinterFile}},
@@ -155,6 +174,13 @@ TEST(Transcript, PrinterFailures) {
            Msg("Drive has no diskette or drive close is not closed.") + kA,
        1,
        {{"printer.out", "A\r\n\f"}}},
+      {"the printer file itself is never printed into itself: the message once, nothing added",
+       {{.path = "disk/out.prn", .content = "line\n"}},
+       {.keys = "PNX", .drives = kDrive, .env = {"FILEWARD_PRINTER={root}/disk/out.prn"}},
+       StartOf("C:\\", 1000000, 250000, 1) + Line(1, "OUT.PRN", FileRest(5)) + "P" + kQuestion +
+           "N" + kNotReady + Line(1, "OUT.PRN", FileRest(5)),
+       1,
+       {{"disk/out.prn", "line\n"}}},
       {"a file that cannot be opened: the disk-change recovery, nothing printed",
        kThree,
        {.keys = "PNX", .drives = kDrive, .faults = "open:2:EACCES", .env = {kPrinterFile}},

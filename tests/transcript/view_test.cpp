@@ -63,6 +63,14 @@ TEST(Transcript, ViewerPagesAndLines) {
               "never shown\n",
               "", "abcd\n\r" + kEndOfFile),
   });
+  const std::string a = Line(1, "A.TXT", FileRest(2)), b = Line(2, "B.TXT", FileRest(2));
+  RunRows({
+      {"after viewing, the pointer, the table and the tags are as before",
+       {{.path = "a.txt", .content = "a\n"}, {.path = "b.txt", .content = "b\n"}},
+       {.keys = "+V\x1b BX"},
+       StartOf("C:\\", 1000000, 250000, 2) + a + "+ (Tag file=      2)" + b + "V" + kViewHelp +
+           "b\n\r" + kEndOfFile + b + " " + Line(1, "A.TXT", FileRest(2), 'S', '*') + "B" + b},
+  });
 }
 
 TEST(Transcript, ViewerTabsAndWordStar) {

@@ -297,6 +297,17 @@ TEST(CopyCommand, MultiFile) {
        {{.path = "b/big.txt", .content = kBig},
         {.path = "b/report.txt", .content = "old"},
         {.path = "b/zero.txt", .content = "keep"}}},
+      {"a source that cannot be opened ends the run; the re-read leaves no marks for A",
+       Tree(),
+       {},
+       {.keys = "M  ++CB:\rTNAX", .cwd = "c/w", .drives = kDrives, .faults = "open:2:ENOENT"},
+       kMStart + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(20000) + E(4, 'M') + "+" +
+           Tagged(20011) + E(5, 'M') + Ask(false, "B:") + Select('T') + Verify('N') +
+           Copying("BIG.TXT", "B:\\BIG.TXT") +
+           Msg("You have changed diskettes.. Re-reading directory..") + kReadingDirectory +
+           kHeader + "\n\r" + E(1, 'M') + "A" + E(1, 'M'),
+       1,
+       {{.path = "b/big.txt", .content = kBig}, {.path = "b/report.txt", .exists = false}}},
       {"the untagged set passes over the directories among it",
        Tree(),
        {},

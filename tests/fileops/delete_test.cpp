@@ -159,6 +159,18 @@ TEST(DeleteCommand, SingleFile) {
        To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'Y') + E(7),
        1,
        {{.path = "c/w/ro.txt", .content = "ro"}}},
+      {"a read-only file that is hidden and a system file too: confirmed, it is gone",
+       {{.path = "c/"},
+        {.path = "c/a.txt", .content = "a"},
+        {.path = "c/io.sys", .content = "io", .dos_attr = 0x07, .read_only = true}},
+       {},
+       {.keys = " DYYX", .cwd = "c", .drives = kDrives},
+       StartOf("C:\\", 1000000, 250000, 2) + Line(1, "A.TXT", Rest(1)) + " " +
+           Line(2, "IO.SYS", Rest(2, "RHS")) + "D\n\r" + Ask("IO.SYS", 'Y') +
+           ReadOnly("IO.SYS", 'Y') + "\n\r\n\r" + StatusHeader("C:\\", 1000000, 250000, 1) +
+           Line(1, "A.TXT", Rest(1)),
+       1,
+       {{.path = "c/io.sys", .exists = false}, {.path = "c/a.txt", .content = "a"}}},
       {"the only entry: an empty table and no current entry",
        {{.path = "c/"}, {.path = "c/only.txt", .content = "1"}},
        {},

@@ -17,13 +17,22 @@ const std::string kFileRest = "Jun 15,1990 10:07a [ARC] (     1)";
 // C:\W holds ., .., A.TXT and the directory SUB.
 const Fixture kWork = {{.path = "w/"}, {.path = "w/a.txt", .content = "a"}, {.path = "w/sub/"}};
 
-// Start-up and three spaces: the pointer on SUB.
-std::string ToSub(char mode) {
-  const std::string m(1, mode);
+struct Entry {
+  const char* name;
+  const std::string& rest;
+};
+const Entry kEntries[] = {
+    {".", kDirRest}, {"..", kDirRest}, {"A.TXT", kFileRest}, {"SUB", kDirRest}};
+
+// Start-up (and M for MULTI-FILE mode), then a space for each entry up to entry n.
+std::string To(int n, char mode) {
   std::string s = StartOf("C:\\W", 1000000, 250000, 4);
   if (mode == 'M') s += Line(1, ".", kDirRest) + "M MODE = MULTI-FILE";
-  return s + Line(1, ".", kDirRest, mode) + " " + Line(2, "..", kDirRest, mode) + " " +
-         Line(3, "A.TXT", kFileRest, mode) + " " + Line(4, "SUB", kDirRest, mode);
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) s += " ";
+    s += Line(i, kEntries[i - 1].name, kEntries[i - 1].rest, mode);
+  }
+  return s;
 }
 std::string Sub(char mode = 'S') { return Line(4, "SUB", kDirRest, mode); }
 const std::string kNone = "\n\rNo files.";
@@ -33,14 +42,21 @@ TEST(WhenCommandsRun, DirectoriesAndEmptyTables) {
       {"SINGLE-FILE on a directory: C, R and Y do nothing, D still asks",
        kWork,
        {.keys = "   CRYDNX", .cwd = "w"},
-       ToSub('S') + "C" + Sub() + "R" + Sub() + "Y" + Sub() + "D\n\r\n\rDelete SUB (Y/N)? N" +
+       To(4, 'S') + "C" + Sub() + "R" + Sub() + "Y" + Sub() + "D\n\r\n\rDelete SUB (Y/N)? N" +
            Sub()},
       {"MULTI-FILE on a directory: C, R and Y ask their questions",
        kWork,
        {.keys = "M   C\x1bR\x1bY\x1bX", .cwd = "w"},
-       ToSub('M') + "C\n\r\n\rCopy to what drive\\dir? " + Sub('M') +
+       To(4, 'M') + "C\n\r\n\rCopy to what drive\\dir? " + Sub('M') +
            "R\n\r\n\rRename files matching wildcard: " + Sub('M') +
            "Y\n\r\n\rSet file(s) to (A,H,R,S): " + Sub('M')},
+      {"lower-case keys: c copies, its answer is upper-cased",
+       kWork,
+       {.keys = "  csub\\\rX", .cwd = "w"},
+       To(3, 'S') + "C\n\r\n\rCopy to what drive\\dir\\filename? SUB\\" +
+           "\n\rCopying A.TXT           -->   SUB\\A.TXT" + Line(3, "A.TXT", kFileRest),
+       1,
+       {{.path = "w/sub/a.txt", .content = "a"}}},
       {"an empty table: C, D, R and Y do nothing, \".\" asks",
        {{.path = "keep.txt", .size = 1}},
        {.args = {"C:\\", "*.XYZ"}, .keys = "CDRY.\x1bX"},

@@ -95,6 +95,10 @@ unsigned NewFileMode() {
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
+// A destination text of the full 60 characters.
+constexpr char kLongDest[] = "B:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\";
+static_assert(sizeof kLongDest - 1 == 60);
+
 TEST(CopyCommand, SingleFile) {
   RunTreeRows({
       {"the copy is a new file: the source's exec bit and date are not carried",
@@ -179,6 +183,18 @@ TEST(CopyCommand, SingleFile) {
        To(4) + Ask(true, "SUB\\") + Copying("REPORT.TXT", "SUB\\REPORT.TXT") + E(4),
        1,
        {{.path = "c/w/sub/report.txt", .content = kReport}}},
+      {"60 characters are typed, the 61st refused; the path with the name is held whole",
+       Tree({{.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/"}}),
+       {},
+       {.keys = "   CB:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\X\rX",
+        .cwd = "c/w",
+        .drives = kDrives},
+       To(4) + Ask(true, std::string(kLongDest)) +
+           Copying("REPORT.TXT", std::string(kLongDest) + "REPORT.TXT") + E(4),
+       1,
+       {{.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/report.txt",
+         .content = kReport},
+        {.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/x", .exists = false}}},
       {"ESC: nothing more is printed",
        Tree(),
        {},

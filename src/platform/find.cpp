@@ -153,10 +153,13 @@ bool IsPseudoFs(dev_t dev) {
 }
 
 // The kWalk* bits of the directory entry at `host` (not a link) below a
-// directory on the file system `parent_dev`.
+// directory on the file system `parent_dev`. A bind mount is a mount too: on
+// the same file system, it still shows what lies outside the tree.
 uint8_t FileSystemBits(const std::string& host, dev_t parent_dev) {
   struct stat st;
-  if (host::Stat(host, st) != 0 || st.st_dev == parent_dev) return 0;
+  bool mount_root = false;
+  if (host::StatMountRoot(host, st, mount_root) != 0) return 0;
+  if (st.st_dev == parent_dev) return mount_root ? kWalkOtherFs : 0;
   return static_cast<uint8_t>(kWalkOtherFs | (IsPseudoFs(st.st_dev) ? kWalkPseudoFs : 0));
 }
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -45,6 +47,25 @@ int Stat(const std::string& path, struct stat& st) {
 int Lstat(const std::string& path, struct stat& st) {
   if (Injected(HostCall::kStat)) return -1;
   return ::lstat(path.c_str(), &st);
+}
+
+int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root) {
+  mount_root = false;
+  if (Injected(HostCall::kStat)) return -1;
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx sx;
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &sx) == 0) {
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                 (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return 0;
+  }
+  if (errno != ENOSYS) return -1;
+#endif
+  return ::stat(path.c_str(), &st);
 }
 
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }

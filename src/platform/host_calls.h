@@ -34,6 +34,11 @@ int Stat(const std::string& path, struct stat& st);
 /// lstat(2): the entry itself, a symbolic link not followed. Counts as a "stat".
 int Lstat(const std::string& path, struct stat& st);
 
+/// Stat of a directory, and whether it is the root of a mount: another file
+/// system, or a bind mount that shows another part of the same one. Where the
+/// host cannot tell mount roots, `mount_root` is false. 0, or -1 as Stat.
+int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root);
+
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root
 /// still there, has a directory changed since it was listed).
 int StatQuiet(const std::string& path, struct stat& st);

@@ -95,6 +95,10 @@ unsigned NewFileMode() {
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
+// A destination text of the full 60 characters.
+constexpr char kLongDest[] = "B:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\";
+static_assert(sizeof kLongDest - 1 == 60);
+
 TEST(CopyCommand, SingleFile) {
   RunTreeRows({
       {"the copy is a new file: the source's exec bit and date are not carried",
@@ -179,6 +183,18 @@ TEST(CopyCommand, SingleFile) {
        To(4) + Ask(true, "SUB\\") + Copying("REPORT.TXT", "SUB\\REPORT.TXT") + E(4),
        1,
        {{.path = "c/w/sub/report.txt", .content = kReport}}},
+      {"60 characters are typed, the 61st refused; the path with the name is held whole",
+       Tree({{.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/"}}),
+       {},
+       {.keys = "   CB:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\X\rX",
+        .cwd = "c/w",
+        .drives = kDrives},
+       To(4) + Ask(true, std::string(kLongDest)) +
+           Copying("REPORT.TXT", std::string(kLongDest) + "REPORT.TXT") + E(4),
+       1,
+       {{.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/report.txt",
+         .content = kReport},
+        {.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/x", .exists = false}}},
       {"ESC: nothing more is printed",
        Tree(),
        {},
@@ -297,6 +313,17 @@ TEST(CopyCommand, MultiFile) {
        {{.path = "b/big.txt", .content = kBig},
         {.path = "b/report.txt", .content = "old"},
         {.path = "b/zero.txt", .content = "keep"}}},
+      {"a source that cannot be opened ends the run; the re-read leaves no marks for A",
+       Tree(),
+       {},
+       {.keys = "M  ++CB:\rTNAX", .cwd = "c/w", .drives = kDrives, .faults = "open:2:ENOENT"},
+       kMStart + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(20000) + E(4, 'M') + "+" +
+           Tagged(20011) + E(5, 'M') + Ask(false, "B:") + Select('T') + Verify('N') +
+           Copying("BIG.TXT", "B:\\BIG.TXT") +
+           Msg("You have changed diskettes.. Re-reading directory..") + kReadingDirectory +
+           kHeader + "\n\r" + E(1, 'M') + "A" + E(1, 'M'),
+       1,
+       {{.path = "b/big.txt", .content = kBig}, {.path = "b/report.txt", .exists = false}}},
       {"the untagged set passes over the directories among it",
        Tree(),
        {},

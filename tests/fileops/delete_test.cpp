@@ -1,6 +1,8 @@
 // Transcripts of the D command: the keys typed, everything written, and what is
 // left on disk afterwards.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <cstdio>
 #include <map>
@@ -159,6 +161,18 @@ TEST(DeleteCommand, SingleFile) {
        To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'Y') + E(7),
        1,
        {{.path = "c/w/ro.txt", .content = "ro"}}},
+      {"a read-only file that is hidden and a system file too: confirmed, it is gone",
+       {{.path = "c/"},
+        {.path = "c/a.txt", .content = "a"},
+        {.path = "c/io.sys", .content = "io", .dos_attr = 0x07, .read_only = true}},
+       {},
+       {.keys = " DYYX", .cwd = "c", .drives = kDrives},
+       StartOf("C:\\", 1000000, 250000, 2) + Line(1, "A.TXT", Rest(1)) + " " +
+           Line(2, "IO.SYS", Rest(2, "RHS")) + "D\n\r" + Ask("IO.SYS", 'Y') +
+           ReadOnly("IO.SYS", 'Y') + "\n\r\n\r" + StatusHeader("C:\\", 1000000, 250000, 1) +
+           Line(1, "A.TXT", Rest(1)),
+       1,
+       {{.path = "c/io.sys", .exists = false}, {.path = "c/a.txt", .content = "a"}}},
       {"the only entry: an empty table and no current entry",
        {{.path = "c/"}, {.path = "c/only.txt", .content = "1"}},
        {},
@@ -320,6 +334,28 @@ TEST(DeleteCommand, LinksAreDeletedAsLinks) {
        1,
        with({{.path = "c/w/flink.txt", .exists = false}})},
   });
+}
+
+// A bind mount inside the directory being emptied shows C:\OUTSIDE there: the
+// walk leaves it alone, so it and the directory holding it stay.
+TEST(DeleteCommand, ABindMountInsideTheTreeStays) {
+  if (!CanMountTmpfs() || ::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  TempTree t(Tree({{.path = "c/w/sub/bound/"}}));
+  const std::string bound = t.root() + "/c/w/sub/bound";
+  ASSERT_EQ(::mount((t.root() + "/c/outside").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr),
+            0);
+  const RunResult r = RunFileward(t, {.keys = "       DYYX", .cwd = "c/w", .drives = kDrives});
+  EXPECT_TRUE(SameOutput(
+      To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'Y') + E(8),
+      r.out));
+  CheckEntries(t, {{.path = "c/outside/keep.txt", .content = "kept"},
+                   {.path = "c/w/sub/bound/keep.txt", .content = "kept"},
+                   {.path = "c/w/sub/deep", .exists = false},
+                   {.path = "c/w/sub/ro.dat", .exists = false}});
+  ASSERT_EQ(::umount(bound.c_str()), 0);
 }
 
 TEST(DeleteCommand, AnEntryAlreadyCopiedLeavesTheTagTotal) {

@@ -103,4 +103,32 @@ TEST_F(DeleteWalk, StaysOnItsOwnFileSystem) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A bind mount inside the tree leads outside it, though it is on the same file
+// system: the walk does not go in, and what it shows stays.
+TEST_F(DeleteWalk, StaysOutOfABindMount) {
+  MakeDir("work/bound");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(Host("outside").c_str(), Host("work/bound").c_str(), nullptr, MS_BIND, nullptr) !=
+            0) {
+      _exit(77);
+    }
+    fw::WalkTree("D:\\WORK\\BOUND", true, false);  // given the mount itself
+    fw::WalkTree("D:\\WORK", true, false);
+    const bool ok = Read("outside/keep.txt") == "kept" && Exists("work/bound/keep.txt") &&
+                    !Exists("work/a.txt") && !Exists("work/sub");
+    ::umount(Host("work/bound").c_str());
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("outside/keep.txt"), "kept");
+}
+
 }  // namespace

@@ -156,7 +156,13 @@ bool IsPseudoFs(dev_t dev) {
 // directory on the file system `parent_dev`.
 uint8_t FileSystemBits(const std::string& host, dev_t parent_dev) {
   struct stat st;
-  if (host::Stat(host, st) != 0 || st.st_dev == parent_dev) return 0;
+  if (host::Stat(host, st) != 0) {
+    // A directory that cannot be looked at is a disk error like any other
+    // read of it, not a directory of this file system.
+    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+    return 0;
+  }
+  if (st.st_dev == parent_dev) return 0;
   return static_cast<uint8_t>(kWalkOtherFs | (IsPseudoFs(st.st_dev) ? kWalkPseudoFs : 0));
 }
 

@@ -415,12 +415,20 @@ int FindNext(FindState& fs) {
 uint8_t WalkBitsOf(std::string_view dos_dir) {
   Located loc;
   if (Locate(dos_dir, loc) != 0 || loc.at_root || loc.index < 0) return 0;
+  // A look that fails with a disk error is reported: taken as "an ordinary
+  // directory", it would let a delete walk go through a link or a mount.
   struct stat st;
-  if (host::Lstat(loc.host, st) != 0) return 0;
+  if (host::Lstat(loc.host, st) != 0) {
+    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+    return 0;
+  }
   if (S_ISLNK(st.st_mode)) return kWalkLink;
   if (!S_ISDIR(st.st_mode)) return 0;
   struct stat parent;
-  if (host::Stat(loc.parent_host, parent) != 0) return 0;
+  if (host::Stat(loc.parent_host, parent) != 0) {
+    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+    return 0;
+  }
   return FileSystemBits(loc.host, parent.st_dev);
 }
 

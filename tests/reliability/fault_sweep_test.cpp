@@ -41,10 +41,9 @@ struct SweepRow {
   // Further settings of the run; "{drive}" stands for the drive's host path.
   std::vector<std::string> env{};
   bool printing = false;  // the command has the printer open
-  // The printer is a command that ends at once: when it is found gone (the
-  // print stops with "Printer not ready. Aborting.") depends on the pipe, so a
-  // fault later on may never be reached.
-  bool printer_goes_away = false;
+  // The call that starts the printer command ("open:2"): a command that cannot
+  // be started is a printer not ready, "Printer not ready. Aborting.".
+  std::string printer_start{};
 };
 
 // The environment of a run of `row` on `drive`, failing `faults`.
@@ -100,15 +99,17 @@ const std::vector<SweepRow> kCommands = {
      {},
      {"FILEWARD_PRINTER={drive}/out/prn.txt"},
      true},
+    // A command that takes every page and then fails: the end of the print
+    // reports it, wherever a fault came before.
     {"P (to a command that fails)",
      "  PN",
      {},
      false,
      false,
      {},
-     {"FILEWARD_PRINTER=|false"},
+     {"FILEWARD_PRINTER=|cat >/dev/null; exit 1"},
      true,
-     true},
+     "open:2:"},
     {"E (a batch file)", "     E\r ", {}, false, false, {}, {kShell}},
     {"I (a batch file on the invoke path)",
      "IHI\r\r ",
@@ -215,7 +216,7 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
     bool reported = false;
     for (const std::string& text : ReportsFor(err, row.printing))
       reported |= r.out.find(Msg(text)) != std::string::npos;
-    if (row.printer_goes_away)
+    if (!row.printer_start.empty() && faults.rfind(row.printer_start, 0) == 0)
       reported |= r.out.find(Msg("Printer not ready. Aborting.")) != std::string::npos;
     // A disk error while the start directory's names are looked up, before the
     // command loop exists, starts the program at the drive root unreported.

@@ -74,7 +74,7 @@ std::string RandomKey(std::mt19937& rng) {
   if (kind < 70) return kSequences[Pick(rng, (sizeof kSequences / sizeof kSequences[0]))];
   if (kind < 78) return std::string(1, static_cast<char>(Pick(rng, 32)));  // control bytes
   if (kind < 84) return std::string(1, static_cast<char>(0x80 + Pick(rng, 128)));
-  if (kind < 92) {
+  if (kind < 88) {
     // An answer to a prompt: a name, a path or a wildcard.
     static const char* const kAnswers[] = {
         "*.*",           "*.TQT", "C:\\SUB", "D:",   "..",  "\\", "HELLO.TQT",
@@ -110,6 +110,8 @@ std::string RandomKey(std::mt19937& rng) {
         // Deletes, a tree with its files among them, and the tagged set.
         "DY",
         "DYY",
+        "FSUB\rDYY",
+        "FOUTDIR\rDYY",
         "DNY",
         "MDTN",
         "MDTY",

@@ -6,7 +6,7 @@
 //
 // A command joins the sweep with one row of kCommands. FILEWARD_SWEEP=full
 // fails every call; otherwise the first, a middle and the last call of each
-// kind are failed (every write still gets its full disk).
+// kind are failed, and the disk fills at up to 64 of the writes.
 
 #include <gtest/gtest.h>
 
@@ -317,10 +317,17 @@ TEST(FaultSweep, EveryCommandHoldsAtEveryFailedCall) {
         for (const char* err : kCriticalErrnos)
           jobs.push_back({kind + ":" + std::to_string(n) + ":" + err, true});
       }
-      // A full disk stays full: every write from the nth on fails.
-      if (kind == "write")
-        for (long n = first + 1; n <= count; ++n)
+      // A full disk stays full: every write from the nth on fails. The sampled
+      // sweep fills the disk at up to 64 points spread over the writes, the
+      // first and the last among them.
+      if (kind == "write") {
+        const long writes = count - first;
+        const long step = full || writes <= 64 ? 1 : (writes + 63) / 64;
+        for (long n = first + 1; n <= count; n += step)
           jobs.push_back({"write:" + std::to_string(n) + "+:ENOSPC", false});
+        if (step > 1 && (writes - 1) % step != 0)
+          jobs.push_back({"write:" + std::to_string(count) + "+:ENOSPC", false});
+      }
     }
     std::atomic<size_t> next{0};
     std::atomic<long> held{0};

@@ -158,7 +158,12 @@ bool IsPseudoFs(dev_t dev) {
 uint8_t FileSystemBits(const std::string& host, dev_t parent_dev) {
   struct stat st;
   bool mount_root = false;
-  if (host::StatMountRoot(host, st, mount_root) != 0) return 0;
+  if (host::StatMountRoot(host, st, mount_root) != 0) {
+    // A directory that cannot be looked at is a disk error like any other
+    // read of it, not a directory of this file system.
+    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+    return 0;
+  }
   if (st.st_dev == parent_dev) return mount_root ? kWalkOtherFs : 0;
   return static_cast<uint8_t>(kWalkOtherFs | (IsPseudoFs(st.st_dev) ? kWalkPseudoFs : 0));
 }
@@ -412,12 +417,20 @@ int FindNext(FindState& fs) {
 uint8_t WalkBitsOf(std::string_view dos_dir) {
   Located loc;
   if (Locate(dos_dir, loc) != 0 || loc.at_root || loc.index < 0) return 0;
+  // A look that fails with a disk error is reported: taken as "an ordinary
+  // directory", it would let a delete walk go through a link or a mount.
   struct stat st;
-  if (host::Lstat(loc.host, st) != 0) return 0;
+  if (host::Lstat(loc.host, st) != 0) {
+    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+    return 0;
+  }
   if (S_ISLNK(st.st_mode)) return kWalkLink;
   if (!S_ISDIR(st.st_mode)) return 0;
   struct stat parent;
-  if (host::Stat(loc.parent_host, parent) != 0) return 0;
+  if (host::Stat(loc.parent_host, parent) != 0) {
+    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+    return 0;
+  }
   return FileSystemBits(loc.host, parent.st_dev);
 }
 

@@ -53,7 +53,8 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs);
 int FindNext(FindState& fs);
 
 /// The kWalk* bits of the existing directory `dos_dir` ("D:\WORK\OLD"); 0 for a
-/// drive's root and for a path that names no directory.
+/// drive's root and for a path that names no directory. A disk error while it
+/// is looked at throws CriticalError.
 uint8_t WalkBitsOf(std::string_view dos_dir);
 
 /// The caller showed the name of the entry `fs` last found (a tree walk's find):

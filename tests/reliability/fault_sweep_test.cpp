@@ -6,7 +6,7 @@
 //
 // A command joins the sweep with one row of kCommands. FILEWARD_SWEEP=full
 // fails every call; otherwise the first, a middle and the last call of each
-// kind are failed (every write still gets its full disk).
+// kind are failed, and the disk fills at up to 64 of the writes.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,26 @@ struct SweepRow {
   // deletes, renames or re-attributes; a directory it empties or makes): they
   // may change, everything else must stay byte for byte as it was.
   std::vector<std::string> touches{};
+  // Further settings of the run; "{drive}" stands for the drive's host path.
+  std::vector<std::string> env{};
+  bool printing = false;  // the command has the printer open
+  // The call that starts the printer command ("open:2"): a command that cannot
+  // be started is a printer not ready, "Printer not ready. Aborting.".
+  std::string printer_start{};
 };
+
+// The environment of a run of `row` on `drive`, failing `faults`.
+std::vector<std::string> RowEnv(const SweepRow& row, const std::string& drive,
+                                const std::string& faults, std::vector<std::string> more = {}) {
+  for (std::string e : row.env) {
+    for (size_t at; (at = e.find("{drive}")) != std::string::npos;) e.replace(at, 7, drive);
+    more.push_back(e);
+  }
+  return SweepEnv(drive, faults, more);
+}
+
+// The batch files of the fixture run through the host's shell.
+const std::string kShell = "COMSPEC=/bin/sh";
 
 const std::vector<SweepRow> kCommands = {
     {"start-up read", "", {}, false, false},
@@ -50,6 +69,59 @@ const std::vector<SweepRow> kCommands = {
     {"Q S (squeeze)", "  QSC:\\OUT\r", {"out/abc.tqt"}, true, false},
     {"Q U (unsqueeze)", "   QUC:\\OUT\r", {"out/hello.txt"}, true, true},
     {"Q R (reverse)", "   QRC:\\OUT\r", {"out/hello.txt"}, true, true},
+    // The copy deletes its part when the disk is full, keeps it after a
+    // critical error.
+    {"C (one file)", "  CC:\\OUT\\\r", {"out/abc.txt"}, true, false},
+    {"C (tagged files, no verification)",
+     "MT*.TXT\rCC:\\OUT\rTN",
+     {"out/abc.txt", "out/plain.txt"},
+     true,
+     false},
+    {"D (one file)", "    DY", {}, false, false, {"w/plain.txt"}},
+    {"D (a tree, its files deleted)", "      DYY", {}, false, false, {"w/tree"}},
+    {"R (one file)", "  RABD.TXT\r", {}, false, false, {"w/abc.txt", "w/abd.txt"}},
+    {"R (by wildcard)",
+     "MR*.TXT\r*.BAK\r",
+     {},
+     false,
+     false,
+     {"w/abc.txt", "w/abc.bak", "w/plain.txt", "w/plain.bak"}},
+    {". (make directory)", ".C:\\OUT\\NEW\r", {}, false, false, {"out/new"}},
+    {"Y (one file)", "  YRH\r", {}, false, false, {"w/abc.txt"}},
+    {"Y (tagged files)", "MT*.TXT\rYS\rT", {}, false, false, {"w/abc.txt", "w/plain.txt"}},
+    {"V (a file, two pages and a line)", "  V  n\x1b-", {}, false, false},
+    {"V (a directory)", "      V", {}, false, false},
+    {"P (to a file)",
+     "  PN",
+     {"out/prn.txt"},
+     true,
+     true,
+     {},
+     {"FILEWARD_PRINTER={drive}/out/prn.txt"},
+     true},
+    // A command that takes every page and then fails: the end of the print
+    // reports it, wherever a fault came before.
+    {"P (to a command that fails)",
+     "  PN",
+     {},
+     false,
+     false,
+     {},
+     {"FILEWARD_PRINTER=|cat >/dev/null; exit 1"},
+     true,
+     "open:2:"},
+    {"E (a batch file)", "     E\r ", {}, false, false, {}, {kShell}},
+    {"I (a batch file on the invoke path)",
+     "IHI\r\r ",
+     {},
+     false,
+     false,
+     {},
+     {kShell, "PATH={drive}/bin"}},
+    {"H (the whole drive)", "HB.TXT\rCN", {}, false, false},
+    {"L", "LC:\\W\\TREE\r", {}, false, false},
+    {"Z", "      Z", {}, false, false},
+    {"S", "SC", {}, false, false},
 };
 
 // Kinds of call the sweep leaves alone: the terminal's own reads and writes (a
@@ -67,9 +139,15 @@ const char* const kCriticalErrnos[] = {"EROFS", "ENOMEDIUM", "EMEDIUMTYPE", "EBA
 // The report the command loop shows for a critical errno (no printer is open in
 // these scripts). EIO is a read fault, a write fault or a general failure by
 // the call it fails, so either text may come.
-std::vector<std::string> ReportsFor(const std::string& err) {
+std::vector<std::string> ReportsFor(const std::string& err, bool printing) {
   const std::string io = "Diskette I/O error. Check disk and try again.";
   const std::string general = "Error in current operation. Try again";
+  // While the printer is open a drive that is not ready is reported as the
+  // printer; a printer target that fails is a printer not ready.
+  // (a target file whose open fails that way is a drive that is not ready).
+  if (printing && (err == "ENOMEDIUM" || err == "EIO"))
+    return {"Printer not ready.", "Drive has no diskette or drive close is not closed.", io,
+            general};
   if (err == "EROFS") return {"Disk is write protected -- Remove protective tab and try again."};
   if (err == "ENOMEDIUM") return {"Drive has no diskette or drive close is not closed."};
   if (err == "EMEDIUMTYPE") return {io};
@@ -106,8 +184,10 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
   TempTree tree(SweepFixture());
   const std::string drive = tree.root() + "/drive";
   const Manifest before = WithoutOutputs(TreeManifest(tree.root()), row);
-  const LiveResult r = RunLive(
-      {.keys = row.keys, .cwd = drive + "/w", .env = SweepEnv(drive, faults), .timeout_ms = 15000});
+  const LiveResult r = RunLive({.keys = row.keys,
+                                .cwd = drive + "/w",
+                                .env = RowEnv(row, drive, faults),
+                                .timeout_ms = 15000});
   std::string why;
   const std::string kind = faults.substr(0, faults.find(':'));
   if (kStartupKinds.count(kind) && !r.timed_out && r.signal == 0 && r.exit_code == 3 &&
@@ -134,8 +214,10 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
   if (critical) {
     const std::string err = faults.substr(faults.rfind(':') + 1);
     bool reported = false;
-    for (const std::string& text : ReportsFor(err))
+    for (const std::string& text : ReportsFor(err, row.printing))
       reported |= r.out.find(Msg(text)) != std::string::npos;
+    if (!row.printer_start.empty() && faults.rfind(row.printer_start, 0) == 0)
+      reported |= r.out.find(Msg("Printer not ready. Aborting.")) != std::string::npos;
     // A disk error while the start directory's names are looked up, before the
     // command loop exists, starts the program at the drive root unreported.
     const bool started_at_root = r.out.find("Current dir: C:\\\n") != std::string::npos;
@@ -172,7 +254,7 @@ Baseline Count(const SweepRow& row) {
   const std::string counts = tree.root() + "/calls";
   const LiveResult r = RunLive({.keys = row.keys,
                                 .cwd = drive + "/w",
-                                .env = SweepEnv(drive, "", {"FILEWARD_FAULT_COUNT=" + counts})});
+                                .env = RowEnv(row, drive, "", {"FILEWARD_FAULT_COUNT=" + counts})});
   Baseline b;
   b.ok = r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt) && r.exit_code == 1;
   EXPECT_TRUE(b.ok) << row.command << ": " << Visible(r.out) << r.err;
@@ -192,13 +274,15 @@ Baseline Count(const SweepRow& row) {
   return b;
 }
 
-std::vector<long> CallsToFail(long count, bool full) {
+// The calls from the (first + 1)th to the countth: every one in a full sweep,
+// else the first, a middle and the last.
+std::vector<long> CallsToFail(long first, long count, bool full) {
   std::vector<long> ns;
   if (full) {
-    for (long n = 1; n <= count; ++n) ns.push_back(n);
+    for (long n = first + 1; n <= count; ++n) ns.push_back(n);
   } else {
-    for (long n : {1L, (count + 1) / 2, count})
-      if (ns.empty() || ns.back() != n) ns.push_back(n);
+    for (long n : {first + 1, (first + 1 + count) / 2, count})
+      if (n > first && n <= count && (ns.empty() || ns.back() != n)) ns.push_back(n);
   }
   return ns;
 }
@@ -208,9 +292,16 @@ TEST(FaultSweep, EveryCommandHoldsAtEveryFailedCall) {
   const bool full = mode != nullptr && std::string(mode) == "full";
   std::string table =
       "\ncommand                                   calls swept  failures  runs that held\n";
+  // The calls of start-up are swept by its own row. A command's row fails only
+  // the calls after them: a start-up that failed starts elsewhere or with an
+  // empty table, where the row's keys would do what they do there, not the
+  // command.
+  std::map<std::string, long> startup;
   for (const SweepRow& row : kCommands) {
     const Baseline base = Count(row);
     if (!base.ok) continue;  // reported; a sweep from a broken script proves nothing
+    const bool startup_row = row.keys.empty();
+    if (startup_row) startup = base.calls;
     struct Job {
       std::string faults;
       bool critical;
@@ -219,16 +310,24 @@ TEST(FaultSweep, EveryCommandHoldsAtEveryFailedCall) {
     long swept = 0;
     for (const auto& [kind, count] : base.calls) {
       if (kNotSwept.count(kind)) continue;
-      const std::vector<long> ns = CallsToFail(count, full);
+      const long first = startup_row ? 0 : startup[kind];
+      const std::vector<long> ns = CallsToFail(first, count, full);
       swept += static_cast<long>(ns.size());
       for (long n : ns) {
         for (const char* err : kCriticalErrnos)
           jobs.push_back({kind + ":" + std::to_string(n) + ":" + err, true});
       }
-      // A full disk stays full: every write from the nth on fails.
-      if (kind == "write")
-        for (long n = 1; n <= count; ++n)
+      // A full disk stays full: every write from the nth on fails. The sampled
+      // sweep fills the disk at up to 64 points spread over the writes, the
+      // first and the last among them.
+      if (kind == "write") {
+        const long writes = count - first;
+        const long step = full || writes <= 64 ? 1 : (writes + 63) / 64;
+        for (long n = first + 1; n <= count; n += step)
           jobs.push_back({"write:" + std::to_string(n) + "+:ENOSPC", false});
+        if (step > 1 && (writes - 1) % step != 0)
+          jobs.push_back({"write:" + std::to_string(count) + "+:ENOSPC", false});
+      }
     }
     std::atomic<size_t> next{0};
     std::atomic<long> held{0};

@@ -22,14 +22,15 @@ namespace {
 
 constexpr size_t kDiskSize = 96 * 1024;
 
-// Mounts a tmpfs of kDiskSize bytes on `dir` in a mount namespace of this test
-// process alone. "" when it is mounted, else why not.
-std::string MountSmallDisk(const std::string& dir) {
+// Mounts a tmpfs of kDiskSize bytes (and the tmpfs `more` options) on `dir` in
+// a mount namespace of this test process alone. "" when it is mounted, else why
+// not.
+std::string MountSmallDisk(const std::string& dir, const std::string& more = "") {
   if (::unshare(CLONE_NEWNS) != 0)
     return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno) + " (needs root)";
   if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("making / private: ") + std::strerror(errno);
-  const std::string options = "size=" + std::to_string(kDiskSize) + ",mode=0755";
+  const std::string options = "size=" + std::to_string(kDiskSize) + ",mode=0755" + more;
   if (::mount("fileward-test", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
     return std::string("mount tmpfs: ") + std::strerror(errno);
   return "";
@@ -61,7 +62,7 @@ struct Case {
   bool part_kept;       // the part written stays (else it is deleted)
 };
 
-TEST(FullDisk, QSqueezeAndUnsqueezeFillASmallDisk) {
+TEST(FullDisk, QSqueezeUnsqueezeAndCopyFillASmallDisk) {
   const std::string text = BigText();
   // The squeezed form of the text, made by the program itself.
   std::string squeezed;
@@ -91,11 +92,14 @@ TEST(FullDisk, QSqueezeAndUnsqueezeFillASmallDisk) {
     ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
   } unmount{out};
 
+  // The copy deletes its part on a full disk, as the squeezer does; the
+  // unsqueezer keeps what it wrote.
   const Case cases[] = {
       {"Q S", "   QSC:\\OUT\r", "big.tqt", "Create or write error. Cannot squeeze file.", false},
       {"Q U", "  QUC:\\OUT\r", "big.txt", "Disk is Full.", true},
+      {"C", "   CC:\\OUT\\\r", "big.txt", "Disk is full...", false},
   };
-  const std::string* complete_of[] = {&squeezed, &text};
+  const std::string* complete_of[] = {&squeezed, &text, &text};
   int index = 0;
   for (const Case& c : cases) {
     const std::string& complete = *complete_of[index++];
@@ -134,6 +138,55 @@ TEST(FullDisk, QSqueezeAndUnsqueezeFillASmallDisk) {
         EXPECT_FALSE(static_cast<bool>(f)) << "the partly written output is deleted";
       }
     }
+  }
+}
+
+// "." on a disk whose entries are used up: a small tmpfs with few inodes, all
+// taken by files. The directory is not made and the refusal is shown once;
+// with one entry free it is made.
+TEST(FullDisk, MakeDirectoryOnADiskWithoutRoomForAnEntry) {
+  TempTree tree({{.path = "drive/"}, {.path = "drive/w/"}, {.path = "drive/out/"}});
+  const std::string drive = tree.root() + "/drive";
+  const std::string out = drive + "/out";
+  const std::string why = MountSmallDisk(out, ",nr_inodes=16");
+  ASSERT_EQ(why, "") << "cannot test a real full disk: " << why;
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{out};
+  std::vector<std::string> fillers;
+  for (int i = 0;; ++i) {
+    const std::string path = out + "/f" + std::to_string(i);
+    std::ofstream f(path);
+    if (!f) break;
+    fillers.push_back(path);
+    ASSERT_LT(i, 100) << "the inode limit does not hold";
+  }
+  ASSERT_FALSE(fillers.empty());
+  const std::string keys = ".C:\\OUT\\NEW\r";
+  {
+    const Manifest before = TreeManifest(tree.root());
+    const LiveResult r = RunLive({.keys = keys, .cwd = drive + "/w", .env = SweepEnv(drive)});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
+    EXPECT_EQ(r.fds, (std::vector<std::string>{"0 -> pipe", "1 -> pipe", "2 -> pipe"}));
+    // Any refusal but a missing path is shown as an existing directory.
+    const std::string msg = Msg("Directory already exists.");
+    const size_t at = r.out.find(msg);
+    EXPECT_NE(at, std::string::npos) << Visible(r.out);
+    if (at != std::string::npos) {
+      EXPECT_EQ(r.out.find(msg, at + 1), std::string::npos) << "the message comes once";
+    }
+    EXPECT_EQ(r.out.find("Directory created."), std::string::npos);
+    EXPECT_EQ(ManifestDiff(before, TreeManifest(tree.root())), "");
+  }
+  std::filesystem::remove(fillers.back());
+  {
+    const LiveResult r = RunLive({.keys = keys, .cwd = drive + "/w", .env = SweepEnv(drive)});
+    EXPECT_NE(r.out.find("Directory created."), std::string::npos) << Visible(r.out);
+    EXPECT_TRUE(std::filesystem::is_directory(out + "/new"));
   }
 }
 

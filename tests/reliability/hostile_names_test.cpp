@@ -1,7 +1,9 @@
 // Hostile host names and stored names: escape sequences, C1 controls (raw and
 // UTF-8 encoded), invalid UTF-8 and 255-byte names, shown on every screen that
-// shows a name (the entry line, the status header, the Q lines). Nothing a name
-// holds may reach the terminal as a control sequence: the output holds no
+// shows a name (the entry line, the status header, the Q, Copying and Renaming
+// lines, the listings of \ and V, the hunt's lines) and in the viewer on a file
+// holding such bytes. Nothing a name or a file holds may reach the terminal as
+// a control sequence: the output holds no
 // control byte but CR, LF, BEL, BS and TAB, and is well-formed UTF-8 without a
 // C1 code point.
 //
@@ -74,6 +76,7 @@ struct ScreenRow {
   const char* screen;
   std::string keys;       // typed in C:\W, or in `dir`
   std::string dir = "w";  // the host directory below the drive to start in
+  std::string shows{};    // a text the screen must hold (it was reached)
 };
 
 const std::vector<ScreenRow> kScreens = {
@@ -83,7 +86,37 @@ const std::vector<ScreenRow> kScreens = {
     {"Q U lines with hostile stored names", "MT*.TQT\rQUC:\\OUT\rT"},
     {"Q R lines", "MT*.*\rQRC:\\OUT\rT"},
     {"the status header of a directory with a hostile name", " ?", "w/\x1b[2Jdir\x9b"},
+    {"the list of untagged names", "\\U", "w", "Press ESC anytime to abort list."},
+    {"V on the current directory: its listing", "V", "w", "Directory of C:\\W\n"},
+    {"V on .. from a directory with a hostile name", " V", "w/\x1b[2Jdir\x9b",
+     "Directory of C:\\W\n"},
+    {"V listing headed by a hostile directory name", "V", "w/\x1b[2Jdir\x9b",
+     "Directory of C:\\W\\"},
+    // Every file of the drive is found: one Y for each (the names of W, the
+    // stored-name files, V\ESC.TXT).
+    {"the hunt's Searching and Found lines", "H*.*\rC" + std::string(15, 'Y'), "w",
+     Msg("File not found.")},
+    {"the Copying lines", "MT*.*\rCC:\\OUT\rTN", "w", "\rCopying "},
+    {"the Renaming lines", "MR*.*\r*.BAK\r", "w", "Renaming  -->  "},
+    {"the viewer on a file of escape sequences and C1 bytes", "  V \x1b-", "v",
+     Msg("End of file.")},
+    {"the WordStar viewer on the same", "  W \x1b-", "v", Msg("End of file.")},
 };
+
+// A text whose bytes a terminal would obey: clear screen, window title, cursor
+// query, raw and UTF-8 encoded C1 CSI, invalid UTF-8, and WordStar bytes that
+// turn into ESC and CSI once bit 7 is cleared.
+const std::string kHostileText =
+    "line 1 \x1b[2J\x1b[31mred\x1b[0m\n"
+    "title \x1b]0;owned\x07\n"
+    "query \x1b[6n\x1b[c\n"
+    "c1 \x9b"
+    "31m and \xc2\x9b"
+    "1m\n"
+    "bad \xff\xfe\xc0\xaf\n"
+    "wordstar \x9b\xdb"
+    "2J\x8d\n"
+    "bell \x07 bs \x08 del \x7f\n";
 
 TEST(HostileNames, NoNameReachesTheTerminalAsAControlSequence) {
   Fixture f = {{.path = "drive/w/"}, {.path = "drive/out/"}};
@@ -94,6 +127,8 @@ TEST(HostileNames, NoNameReachesTheTerminalAsAControlSequence) {
     ++n;
   }
   f.push_back({.path = "drive/w/\x1b[2Jdir\x9b/"});
+  f.push_back({.path = "drive/v/"});
+  f.push_back({.path = "drive/v/esc.txt", .content = kHostileText});
   // Each Q U run stops at the first stored name the host cannot take, so the
   // names that are shown come first.
   const std::vector<std::string> stored = {std::string(200, 'S'),
@@ -117,7 +152,8 @@ TEST(HostileNames, NoNameReachesTheTerminalAsAControlSequence) {
           RunLive({.keys = row.keys,
                    .cwd = drive + "/" + row.dir,
                    .env = SweepEnv(drive, "", {std::string("FILEWARD_CHARSET=") + charset})});
-      EXPECT_TRUE(r.reached_prompt) << Visible(r.out);
+      EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
+      EXPECT_NE(r.out.find(row.shows), std::string::npos) << Visible(r.out);
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.exit_code, 1);
       const std::string fault = TerminalFault(r.out);

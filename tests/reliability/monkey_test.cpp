@@ -74,7 +74,7 @@ std::string RandomKey(std::mt19937& rng) {
   if (kind < 70) return kSequences[Pick(rng, (sizeof kSequences / sizeof kSequences[0]))];
   if (kind < 78) return std::string(1, static_cast<char>(Pick(rng, 32)));  // control bytes
   if (kind < 84) return std::string(1, static_cast<char>(0x80 + Pick(rng, 128)));
-  if (kind < 92) {
+  if (kind < 88) {
     // An answer to a prompt: a name, a path or a wildcard.
     static const char* const kAnswers[] = {
         "*.*",           "*.TQT", "C:\\SUB", "D:",   "..",  "\\", "HELLO.TQT",
@@ -100,6 +100,55 @@ std::string RandomKey(std::mt19937& rng) {
         "M",
         "A",
         "+",
+        // Copies: one file under a new name or into a directory, to the
+        // read-only drive, the tagged set with and without verification.
+        "CC:\\SUB\\\r",
+        "CCOPY OF.TXT\r",
+        "CD:\\\r",
+        "MT*.*\rCC:\\SUB\rTN",
+        "MCC:\\SUB\\DEEP\rUY",
+        // Deletes, a tree with its files among them, and the tagged set.
+        "DY",
+        "DYY",
+        "FSUB\rDYY",
+        "FOUTDIR\rDYY",
+        "DNY",
+        "MDTN",
+        "MDTY",
+        // Renames, one and by wildcard.
+        "RNEW NAME.TXT\r",
+        "R..\\UP.TXT\r",
+        "MR*.TXT\r*.BAK\r",
+        "MR*.*\rNEW*.*\r",
+        // Attributes and new directories.
+        "YR\r",
+        "YHS\r",
+        "YA\r",
+        "MYH\rT",
+        ".NEWDIR\r",
+        ".C:\\SUB\\NEW\r",
+        // Views of files and directories, prints.
+        "V n\x1b",
+        "W  \x1b",
+        "VVVV",
+        "PN",
+        "PY",
+        "MPNT",
+        // Hunts on both drives, logs, space, lists, running programs.
+        "H*.*\rCYYYN",
+        "H*.TQT\rDY",
+        "HLEAF.C\rCY",
+        "LC:\\SUB\r",
+        "LD:\r",
+        "L..\r",
+        "LC:\\OUTDIR\r",
+        "Z",
+        "SC",
+        "SD",
+        "\\T",
+        "\\U",
+        "E\r ",
+        "IPROGRAM\r\r ",
     };
     return kPhrases[Pick(rng, sizeof kPhrases / sizeof kPhrases[0])];
   }
@@ -126,30 +175,19 @@ std::string Batch(unsigned seed) {
   return keys;
 }
 
-long EnvNumber(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::strtol(v, nullptr, 10) : fallback;
-}
-
-TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
-  const long total = EnvNumber("FILEWARD_MONKEY_KEYS", 3000);
-  const unsigned first_seed = static_cast<unsigned>(EnvNumber("FILEWARD_MONKEY_SEED", 1));
-  TempTree tree(Sandbox());
-  const std::string root = tree.root();
+// The links, the FIFO and the owners that a Fixture cannot give: the program
+// (run as `uid` when that is not 0) owns the sandbox, the outside stays root's
+// but for the linked file, which anyone may write.
+void SetUpSandbox(const std::string& root, uid_t uid, gid_t gid) {
   ASSERT_EQ(::mkfifo((root + "/sandbox/c/pipe.fifo").c_str(), 0666), 0);
   std::filesystem::create_symlink(root + "/outside/target.txt", root + "/sandbox/c/link.txt");
   std::filesystem::create_symlink(root + "/outside/dir", root + "/sandbox/c/outdir");
   std::filesystem::create_symlink(root + "/outside", root + "/sandbox/d/away");
-
-  uid_t uid = 0;
-  gid_t gid = 0;
-  if (::geteuid() == 0) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr) << "no user nobody to run the program as";
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-    // The sandbox is the program's; the outside stays root's, all but the
-    // linked file, which anyone may write.
+  // Inside a tree that D may empty: a delete walk deletes the link, and must
+  // neither follow it nor change what it points to.
+  std::filesystem::create_symlink(root + "/outside/target.txt",
+                                  root + "/sandbox/c/sub/deep/away.txt");
+  if (uid != 0) {
     ::chmod(root.c_str(), 0755);
     for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/sandbox"))
       ASSERT_EQ(::lchown(e.path().c_str(), uid, gid), 0) << e.path();
@@ -159,13 +197,25 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
   // Programs that I and E could start are none: the invoke path is an empty
   // directory and there is no command processor.
   std::filesystem::create_directory(root + "/nobin");
-  const Manifest before = TreeManifest(root + "/outside");
-  const std::string drives = root + "/sandbox/c:size=2000000,D=" + root + "/sandbox/d:ro";
-  const std::vector<std::string> env =
-      SweepEnv(drives, "",
-               {"FILEWARD_PRINTER=/dev/null", "COMSPEC=/nonexistent", "PATH=" + root + "/nobin"});
+}
 
-  long typed = 0, batches = 0, ended_early = 0, squeezes = 0, unsqueezes = 0;
+long EnvNumber(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
+  const long total = EnvNumber("FILEWARD_MONKEY_KEYS", 3000);
+  const unsigned first_seed = static_cast<unsigned>(EnvNumber("FILEWARD_MONKEY_SEED", 1));
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody to run the program as";
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+  }
+  long typed = 0, batches = 0, ended_early = 0, squeezes = 0, unsqueezes = 0, copies = 0, trees = 0;
   auto count = [](const std::string& text, const std::string& what) {
     long n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -179,6 +229,17 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
       std::ofstream(std::string(dump) + "/batch" + std::to_string(seed), std::ios::binary)
           << Batch(seed);
     }
+    // Each batch starts from a whole sandbox: deletes and renames of earlier
+    // batches would leave later ones less to work on.
+    TempTree tree(Sandbox());
+    const std::string root = tree.root();
+    SetUpSandbox(root, uid, gid);
+    if (HasFatalFailure()) return;
+    const Manifest before = TreeManifest(root + "/outside");
+    const std::string drives = root + "/sandbox/c:size=2000000,D=" + root + "/sandbox/d:ro";
+    const std::vector<std::string> env =
+        SweepEnv(drives, "",
+                 {"FILEWARD_PRINTER=/dev/null", "COMSPEC=/nonexistent", "PATH=" + root + "/nobin"});
     const LiveResult r = RunLive({.keys = Batch(seed),
                                   .cwd = root + "/sandbox/c",
                                   .env = env,
@@ -191,6 +252,8 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
     if (!r.reached_prompt) ++ended_early;
     squeezes += count(r.out, "\rSQ: ");
     unsqueezes += count(r.out, "\rUSQ: ");
+    copies += count(r.out, "\rCopying ");
+    trees += count(r.out, " has files in it. Do you wish for me to delete them (Y/N)? Y");
     if (std::getenv("FILEWARD_MONKEY_SHOW") && !r.reached_prompt)
       std::printf("%s\n",
                   Visible(r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0)).c_str());
@@ -203,9 +266,10 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
   }
   std::printf(
       "monkey: %ld keys in %ld batches of %d from seed %u, %ld ended early (X), %ld squeezes "
-      "and %ld unsqueezes begun, slowest batch %.2f s, run as uid %u\n",
-      typed, batches, kKeysPerBatch, first_seed, ended_early, squeezes, unsqueezes, slowest,
-      static_cast<unsigned>(uid));
+      "and %ld unsqueezes begun, %ld copies begun, %ld trees emptied, slowest batch %.2f s, run "
+      "as uid %u\n",
+      typed, batches, kKeysPerBatch, first_seed, ended_early, squeezes, unsqueezes, copies, trees,
+      slowest, static_cast<unsigned>(uid));
 }
 
 }  // namespace

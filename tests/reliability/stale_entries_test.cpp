@@ -5,7 +5,8 @@
 // now holds the name or the alias.
 //
 // A command joins with rows of kStaleCommands; a change of the directory with a
-// row of kChanges.
+// row of kChanges. The files are batch files that leave RAN.TXT behind when
+// they run, so that E on a neighbour would show.
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// C:\W: ., .., ABC.TXT (3), LONGNA~1.TEX (4, host "long name a.text"), PLAIN.TXT (5).
+// A batch file that, run, writes down its name.
+std::string Batch(const std::string& name) { return "echo " + name + " > ran.txt\n"; }
+
+// C:\W: ., .., ABC.BAT (3), LONGNA~1.BAT (4, host "long name a.bat"), PLAIN.TXT (5).
 Fixture Directory() {
   return {{.path = "drive/"},
           {.path = "drive/w/"},
-          {.path = "drive/w/abc.txt", .content = "abc"},
-          {.path = "drive/w/long name a.text", .content = "long a"},
+          {.path = "drive/w/abc.bat", .content = Batch("abc")},
+          {.path = "drive/w/long name a.bat", .content = Batch("long a")},
           {.path = "drive/w/plain.txt", .content = "plain"},
           {.path = "drive/out/"}};
+}
+
+void Write(const std::string& path, const std::string& content) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs(content.c_str(), f);
+  std::fclose(f);
 }
 
 struct Change {
@@ -39,30 +49,46 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"the entry's file deleted", "  ", "ABC.TXT",
-     [](const std::string& w) { fs::remove(w + "/abc.txt"); }},
-    {"the entry's file renamed", "  ", "ABC.TXT",
-     [](const std::string& w) { fs::rename(w + "/abc.txt", w + "/abd.txt"); }},
-    {"the aliased file deleted and another created that would take its alias", "   ",
-     "LONGNA~1.TEX",
+    {"the entry's file deleted", "  ", "ABC.BAT",
+     [](const std::string& w) { fs::remove(w + "/abc.bat"); }},
+    {"the entry's file renamed", "  ", "ABC.BAT",
+     [](const std::string& w) { fs::rename(w + "/abc.bat", w + "/abd.bat"); }},
+    {"the entry's file deleted and another created under its name in another case", "  ", "ABC.BAT",
      [](const std::string& w) {
-       fs::remove(w + "/long name a.text");
-       std::FILE* f = std::fopen((w + "/long name b.text").c_str(), "w");
-       std::fputs("long b", f);
-       std::fclose(f);
+       fs::remove(w + "/abc.bat");
+       Write(w + "/ABC.BAT", Batch("ABC"));
      }},
-    {"the aliased file renamed to a name that would take its alias", "   ", "LONGNA~1.TEX",
-     [](const std::string& w) { fs::rename(w + "/long name a.text", w + "/long name c.text"); }},
+    {"the aliased file deleted and another created that would take its alias", "   ",
+     "LONGNA~1.BAT",
+     [](const std::string& w) {
+       fs::remove(w + "/long name a.bat");
+       Write(w + "/long name b.bat", Batch("long b"));
+     }},
+    {"the aliased file renamed to a name that would take its alias", "   ", "LONGNA~1.BAT",
+     [](const std::string& w) { fs::rename(w + "/long name a.bat", w + "/long name c.bat"); }},
 };
 
 struct StaleCommand {
   const char* command;
   std::string keys;  // the command on the entry at the pointer
+  // The command finds the file gone and re-reads the directory (else it ends
+  // as on a file the host refused, without a re-read).
+  bool rereads = true;
 };
 
+// Commands that change a file must leave every file as it was; P prints to
+// PRN.TXT beside the drive, which must stay empty; E would run a neighbour
+// with the host's shell.
 const std::vector<StaleCommand> kStaleCommands = {
     {"Q S", "QSC:\\OUT\r"},
     {"Q R", "QRC:\\OUT\r"},
+    {"C", "CC:\\OUT\\\r"},
+    {"D", "DY", false},
+    {"R", "RNEW.BAT\r", false},
+    {"Y", "YR\r", false},
+    {"V", "V"},
+    {"P", "PN"},
+    {"E", "E\r "},
 };
 
 TEST(StaleEntries, ACommandOnAStaleEntryActsOnNothing) {
@@ -72,14 +98,16 @@ TEST(StaleEntries, ACommandOnAStaleEntryActsOnNothing) {
       TempTree tree(Directory());
       const std::string drive = tree.root() + "/drive";
       Manifest changed;
-      const LiveResult r = RunLive({.keys = c.to_entry,
-                                    .cwd = drive + "/w",
-                                    .env = SweepEnv(drive),
-                                    .later_keys = {command.keys},
-                                    .between = [&](size_t) {
-                                      c.change(drive + "/w");
-                                      changed = TreeManifest(tree.root());
-                                    }});
+      const std::string printer = tree.root() + "/prn.txt";
+      const LiveResult r =
+          RunLive({.keys = c.to_entry,
+                   .cwd = drive + "/w",
+                   .env = SweepEnv(drive, "", {"FILEWARD_PRINTER=" + printer, "COMSPEC=/bin/sh"}),
+                   .later_keys = {command.keys},
+                   .between = [&](size_t) {
+                     c.change(drive + "/w");
+                     changed = TreeManifest(tree.root());
+                   }});
       // The change came while the entry line of the entry waited for a key.
       ASSERT_EQ(r.out_at_step.size(), 1u) << Visible(r.out);
       EXPECT_TRUE(EndsAtCommandPrompt(r.out_at_step[0]));
@@ -87,10 +115,18 @@ TEST(StaleEntries, ACommandOnAStaleEntryActsOnNothing) {
       EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.exit_code, 1);
-      EXPECT_NE(r.out.find(Msg("You have changed diskettes.. Re-reading directory..")),
-                std::string::npos)
-          << Visible(r.out);
-      EXPECT_EQ(ManifestDiff(changed, TreeManifest(tree.root())), "") << "nothing was written";
+      const bool reread = r.out.find(Msg("You have changed diskettes.. Re-reading directory..")) !=
+                          std::string::npos;
+      EXPECT_EQ(reread, command.rereads) << Visible(r.out);
+      Manifest after = TreeManifest(tree.root());
+      after.erase("prn.txt");
+      changed.erase("prn.txt");
+      EXPECT_EQ(ManifestDiff(changed, after), "") << "nothing was written";
+      std::FILE* printed = std::fopen(printer.c_str(), "rb");
+      if (printed != nullptr) {
+        EXPECT_EQ(std::fgetc(printed), EOF) << "nothing was printed";
+        std::fclose(printed);
+      }
     }
   }
 }

@@ -66,7 +66,9 @@ inline const std::string& SqueezedHello() {
 }
 
 /// `drive/` (mapped as C:) holds W\ABC.TXT, W\HELLO.TQT (HELLO.TXT squeezed),
-/// W\PLAIN.TXT and an empty OUT\; `outside/` lies next to the drive.
+/// W\PLAIN.TXT, W\RUN.BAT (a batch file that only prints), the tree W\TREE
+/// (A.TXT, SUB\B.TXT), BIN\HI.BAT (a batch file for the invoke path) and an
+/// empty OUT\; `outside/` lies next to the drive.
 inline Fixture SweepFixture() {
   // Every directory is listed, so that each gets the fixture's old time: a
   // directory changed a moment ago is read afresh on every look (its listing
@@ -77,6 +79,13 @@ inline Fixture SweepFixture() {
           {.path = "drive/w/abc.txt", .content = SweepText()},
           {.path = "drive/w/hello.tqt", .content = SqueezedHello()},
           {.path = "drive/w/plain.txt", .content = "plain"},
+          {.path = "drive/w/run.bat", .content = "echo ran\n"},
+          {.path = "drive/w/tree/"},
+          {.path = "drive/w/tree/a.txt", .content = "in the tree"},
+          {.path = "drive/w/tree/sub/"},
+          {.path = "drive/w/tree/sub/b.txt", .content = SweepText().substr(0, 3000)},
+          {.path = "drive/bin/"},
+          {.path = "drive/bin/hi.bat", .content = "echo hi\n"},
           {.path = "drive/out/"},
           {.path = "outside/"},
           {.path = "outside/keep.txt", .content = "outside the drive"}};

@@ -442,7 +442,7 @@ TEST(CopyCommand, CriticalErrorsLeaveNothingOpen) {
 TEST(CopyCommand, RealFullDisk) {
   if (!CanMountTmpfs() || ::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    GTEST_SKIP() << "no private mount namespace here";
+    FW_NEEDS_MOUNTS("no private mount namespace here");
   }
   const std::string big(100000, 'x');
   for (const bool source_on_tmpfs : {false, true}) {

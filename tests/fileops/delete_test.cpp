@@ -341,7 +341,7 @@ TEST(DeleteCommand, LinksAreDeletedAsLinks) {
 TEST(DeleteCommand, ABindMountInsideTheTreeStays) {
   if (!CanMountTmpfs() || ::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    GTEST_SKIP() << "no private mount namespace here";
+    FW_NEEDS_MOUNTS("no private mount namespace here");
   }
   TempTree t(Tree({{.path = "c/w/sub/bound/"}}));
   const std::string bound = t.root() + "/c/w/sub/bound";

@@ -79,7 +79,7 @@ TEST(MakeDirectoryCommand, OnADiskWithNoInodesLeftNothingIsMade) {
   TempTree tree(kWork);
   const auto result = RunOnSmallDisk(tree, "w/small", "nr_inodes=4", UseUpInodes,
                                      {.keys = ".SMALL\\NEW\rX", .cwd = "w"});
-  if (!result) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!result) FW_NEEDS_MOUNTS("cannot mount a tmpfs here");
   EXPECT_TRUE(SameOutput(StartOf("C:\\W", 1000000, 250000, 5) + Line(1, ".", kDirRest) +
                              Ask("SMALL\\NEW") + kExists + Line(1, ".", kDirRest),
                          result->run.out));

@@ -287,7 +287,7 @@ TEST(RenameCommand, IntoAnotherHostFileSystemIsRefused) {
   TempTree tree(Work());
   const auto result = RunOnSmallDisk(tree, "w/sub", "size=64k", [](const std::string&) {},
                                      {.keys = "  RSUB\\AB.D\rX", .cwd = "w"});
-  if (!result) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!result) FW_NEEDS_MOUNTS("cannot mount a tmpfs here");
   const std::string start =
       Start() + Dot() + " " + Line(2, "..", kDirRest) + " " + Line(3, "AB.D", Rest(4));
   EXPECT_TRUE(SameOutput(start + "R\n\r\n\rEnter new name (filename.ext): SUB\\AB.D" +

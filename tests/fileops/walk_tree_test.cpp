@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "harness/transcript.h"
 #include "platform/attributes.h"
 #include "platform/directories.h"
 #include "platform/fs_fixture.h"
@@ -99,7 +100,7 @@ TEST_F(DeleteWalk, StaysOnItsOwnFileSystem) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  if (WEXITSTATUS(status) == 77) FW_NEEDS_MOUNTS("no private mount namespace here");
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
@@ -126,7 +127,7 @@ TEST_F(DeleteWalk, StaysOutOfABindMount) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  if (WEXITSTATUS(status) == 77) FW_NEEDS_MOUNTS("no private mount namespace here");
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Read("outside/keep.txt"), "kept");
 }

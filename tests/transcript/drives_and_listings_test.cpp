@@ -96,7 +96,7 @@ TEST(Transcript, SpaceOnAHostDrive) {
     if (::statvfs(mnt.c_str(), &sv) != 0) _exit(79);
     ChildPrintf("|%" PRIu64, static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize);
   });
-  if (r.exit_code == 77) GTEST_SKIP() << "no private mount namespace here";
+  if (r.exit_code == 77) FW_NEEDS_MOUNTS("no private mount namespace here");
   const size_t bar = r.out.rfind('|');
   ASSERT_NE(bar, std::string::npos) << Visible(r.out);
   const std::string figure = r.out.substr(bar + 1);

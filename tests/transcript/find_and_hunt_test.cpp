@@ -239,7 +239,7 @@ TEST(Transcript, HuntSearchesOtherMountsButNoPseudoFileSystems) {
     if (::mount("tmpfs", (root + "/tmp").c_str(), "tmpfs", 0, "size=64k") != 0) return false;
     return ::close(::creat((root + "/tmp/m.bak").c_str(), 0644)) == 0;
   });
-  if (r.exit_code == 77) GTEST_SKIP() << "no private mount namespace here";
+  if (r.exit_code == 77) FW_NEEDS_MOUNTS("no private mount namespace here");
   EXPECT_TRUE(SameOutput(AsWritten("\n\nEnter name of file or wildcard to hunt: *.BAK\nHunt for "
                                    "file(s) on which drive:\n\n") +
                              Searching("D:") + Searching("D:\\TMP") + Found("D:\\TMP\\M.BAK", 'Y') +

@@ -20,21 +20,22 @@ constexpr uint32_t kLeafFlag = 0x20;
 // after `width` steps, from which the walk goes on bit by bit.
 uint32_t g_single[1u << kLookupBits];
 
-// g_multi: up to three plain bytes per entry, laid out so that the fast loop
-// stores an entry as it is and takes its byte count with one shift: bits 0..23
-// the bytes, the first in bits 0..7 (so a 32-bit store puts them in order on
-// this little-endian host, the top byte landing past them where the next entry
-// goes), bits 30..31 how many bytes. With no bytes and kRunFlag, the entry is a
-// run marker and its count (bits 0..7), both codes within the pattern. With
-// neither (a marker whose count does not fit, the end symbol, a code longer than
-// the table), the symbol goes through g_single one at a time. A run marker never
-// follows bytes in an entry and the end symbol is never part of one, so the end
-// rules and every block read and write stay with the plain path.
+// g_multi: up to three plain bytes per entry, the first in bits 0..7, so that
+// the fast loop stores an entry as it is (a 32-bit store on this little-endian
+// host puts the bytes in order; the top byte lands past them, where the next
+// entry goes). With no bytes and kRunFlag, the entry is a run marker and its
+// count (bits 0..7), both codes within the pattern. With neither (a marker whose
+// count does not fit, the end symbol, a code longer than the table), the symbol
+// goes through g_single one at a time. A run marker never follows bytes in an
+// entry and the end symbol is never part of one, so the end rules and every
+// block read and write stay with the plain path.
 uint32_t g_multi[1u << kLookupBits];
-// How many bits each g_multi entry stands for, one byte an entry: the fast
-// loop's next lookup waits only on this table, a quarter of the wide one's size
-// and so nearer in the caches, while the wide entry's bytes are fetched beside
-// it.
+// For each g_multi entry, one byte: bits 0..5 how many bits it stands for,
+// bits 6..7 how many plain bytes it holds (a shift by `m & 63` costs no extra
+// instruction: the processor takes a 64-bit shift's count modulo 64). The fast
+// loop's next lookup, and where its bytes go, wait only on this table, a
+// quarter of the wide one's size and so nearer in the caches, while the wide
+// entry's bytes are fetched beside it.
 uint8_t g_multi_bits[1u << kLookupBits];
 constexpr unsigned kMaxPerEntry = 3;
 constexpr unsigned kCountShift = 6;

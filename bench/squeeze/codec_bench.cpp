@@ -1,13 +1,22 @@
 // Drives the squeezer and unsqueezer core over plain host files, the way the
 // file routines do (10,000-byte blocks), for timing the codec on its own:
 //   codec_bench squeeze IN OUT     codec_bench unsqueeze IN OUT
+// and the decoder alone, without any system call in the timed part:
+//   codec_bench decode IN
+// reads the squeezed file into memory, unsqueezes it 25 times into a sink that
+// drops the blocks, and prints the fastest time in seconds.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "squeeze/decoder.h"
+#include "squeeze/memory_streams.h"
 #include "squeeze/squeeze_encoder.h"
 #include "squeeze/squeeze_header.h"
 
@@ -36,15 +45,42 @@ class FdSink : public fw::sq::BlockSink {
   int fd_;
 };
 
+class DropSink : public fw::sq::BlockSink {
+ public:
+  bool WriteBlock(const uint8_t*, unsigned) override { return true; }
+};
+
 fw::sq::InputBuffer g_in;
 fw::sq::OutputBuffer g_out;
 fw::sq::SqueezeHeader g_header;
 
+// The decoder alone: the fastest of 25 runs over the file held in memory.
+int DecodeInMemory(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  double best = 1e9;
+  for (int run = 0; run < 25; ++run) {
+    fw::sq::MemorySource source(bytes);
+    DropSink sink;
+    const auto start = std::chrono::steady_clock::now();
+    g_in.Attach(&source);
+    if (fw::sq::ReadSqueezeHeader(g_in, g_header) != fw::sq::HeaderStatus::kOk) return 1;
+    g_out.Attach(&sink);
+    const fw::sq::DecodeResult r = fw::sq::DecodeCodeStream(g_in, g_header.table, g_out);
+    if (r.write_failed || !g_out.Flush() || r.checksum != g_header.checksum) return 1;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (took.count() < best) best = took.count();
+  }
+  std::printf("%.4f\n", best);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return DecodeInMemory(argv[2]);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: codec_bench squeeze|unsqueeze IN OUT\n");
+    std::fprintf(stderr, "usage: codec_bench squeeze|unsqueeze IN OUT, or codec_bench decode IN\n");
     return 2;
   }
   const int in = open(argv[2], O_RDONLY);

@@ -4,7 +4,9 @@
 # interleaved rounds (each round runs every command once, in turn, so a change in
 # the machine's speed hits all of them alike), and reports medians, the median of
 # the per-round ratios, and peak RSS. Every command writes a real file in the
-# work directory, overwriting the one of the round before.
+# work directory; each command's output of the round before is deleted just
+# before it runs, outside the timed part, so every command creates a new file
+# (none pays for truncating or replacing an old one).
 # Usage: bench/squeeze/run.sh [BUILD_DIR] [WORK_DIR]
 #   BUILD_DIR: a release build holding fileward and bench/codec_bench
 #              (default build/release)
@@ -37,6 +39,16 @@ z1() { zstd -1 -q -f "$1.dat" -o "$1.dat.zst"; }
 zd() { zstd -d -q -f "$1.dat.zst" -o "$1.zout"; }
 gd() { gzip -dc "$1.dat.gz" >"$1.gout"; }
 steps=(sq usq z1 zd gd)
+# What each step writes, deleted before its timed run.
+output_of() {
+  case $1 in
+    sq) echo "$2.dqt" ;;
+    usq) echo "out/$2.dat" ;;
+    z1) echo "$2.dat.zst" ;;
+    zd) echo "$2.zout" ;;
+    gd) echo "$2.gout" ;;
+  esac
+}
 
 # Wall seconds of one run of "$@", from bash's own clock.
 wall() {
@@ -64,7 +76,10 @@ for kind in text binary; do
   cmp "$kind.dat" "out/$kind.dat"
   declare -A times=()
   for _ in $(seq "$runs"); do
-    for step in "${steps[@]}"; do times[$step]+="$(wall "$step" "$kind") "; done
+    for step in "${steps[@]}"; do
+      rm -f "$(output_of "$step" "$kind")"
+      times[$step]+="$(wall "$step" "$kind") "
+    done
   done
   declare -A med=()
   for step in "${steps[@]}"; do

@@ -1,5 +1,6 @@
 #include "squeeze/decoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "squeeze/byte_sum.h"
@@ -19,24 +20,35 @@ constexpr uint32_t kLeafFlag = 0x20;
 // after `width` steps, from which the walk goes on bit by bit.
 uint32_t g_single[1u << kLookupBits];
 
-// g_multi: up to three plain bytes per entry. Bits 0..4 how many bits the bytes'
-// codes take together, bits 5..6 how many bytes, bits 8..31 the bytes, the first
-// in bits 8..15. With no bytes and kRunFlag, the entry is a run marker and its
-// count (bits 8..15), both codes within the pattern. With neither (a marker whose
+// g_multi: up to three plain bytes per entry, the first in bits 0..7, so that
+// the fast loop stores an entry as it is (a 32-bit store on this little-endian
+// host puts the bytes in order; the top byte lands past them, where the next
+// entry goes). With no bytes and kRunFlag, the entry is a run marker and its
+// count (bits 0..7), both codes within the pattern. With neither (a marker whose
 // count does not fit, the end symbol, a code longer than the table), the symbol
 // goes through g_single one at a time. A run marker never follows bytes in an
 // entry and the end symbol is never part of one, so the end rules and every
 // block read and write stay with the plain path.
 uint32_t g_multi[1u << kLookupBits];
-// The bits of each g_multi entry (its bits 0..4) again, one byte an entry: the
-// fast loop's next lookup waits only on this table, a quarter of the wide one's
-// size and so nearer in the caches, while the wide entry's bytes are fetched
-// beside it.
+// For each g_multi entry, one byte: bits 0..5 how many bits it stands for,
+// bits 6..7 how many plain bytes it holds (a shift by `m & 63` costs no extra
+// instruction: the processor takes a 64-bit shift's count modulo 64). The fast
+// loop's next lookup, and where its bytes go, wait only on this table, a
+// quarter of the wide one's size and so nearer in the caches, while the wide
+// entry's bytes are fetched beside it.
 uint8_t g_multi_bits[1u << kLookupBits];
 constexpr unsigned kMaxPerEntry = 3;
-constexpr uint32_t kRunFlag = 0x80;
-// Three lookups after one refill (56 bits at least), and lengths in 5 bits.
-static_assert(3 * kLookupBits <= 56);
+constexpr unsigned kCountShift = 6;
+constexpr uint32_t kRunFlag = 1u << 29;
+static_assert(std::endian::native == std::endian::little);
+// Lookups after one refill (56 bits at least): four of up to 14 bits, three of
+// up to 16.
+constexpr unsigned kRefillBits = 56;
+constexpr unsigned kMaxLookups = 4;
+static_assert(3 * kLookupBits <= kRefillBits);
+// The fast loop's output room: a refill's lookups never take the buffer past
+// its block.
+constexpr unsigned kFastRoom = kMaxLookups * kMaxPerEntry;
 
 // Sum over the leaves within kLookupBits steps of depth << (kLookupBits - depth),
 // and kLookupBits for each path still inside the tree after that many steps: the
@@ -111,15 +123,15 @@ void FillMulti(unsigned bits) {
         const uint32_t c = g_single[x >> len];
         const uint32_t total = len + (c & 31);
         if ((c & kLeafFlag) && total <= bits && (c >> 8) != static_cast<uint32_t>(kEndSymbol)) {
-          g_multi[x] = ((c >> 8) << 8) | kRunFlag | total;
+          g_multi[x] = (c >> 8) | kRunFlag;
+          g_multi_bits[x] = static_cast<uint8_t>(total);
           continue;
         }
       }
     }
-    g_multi[x] = (bytes << 8) | (count << 5) | used;
+    g_multi[x] = bytes;
+    g_multi_bits[x] = static_cast<uint8_t>(used | (count << kCountShift));
   }
-  for (uint32_t x = 0; x < (1u << bits); ++x)
-    g_multi_bits[x] = static_cast<uint8_t>(g_multi[x] & 31);
 }
 
 // The bit reader's state. The decoder's loop keeps it in registers and only
@@ -198,11 +210,86 @@ inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
   return symbol;
 }
 
+// The fast path: while the buffered input holds a whole word and the output
+// buffer has room for a refill's entries, `kLookups` lookups per refill, up to
+// three plain bytes each. It never reads a block nor writes one, and stops at
+// the first symbol that needs more (a run that would fill the block, the end
+// symbol, a long code); the plain path then takes that one symbol.
+//
+// The last plain byte, which a run repeats, is not kept up per entry: it is the
+// last byte this stint stored unless that is a 90 byte, since plain bytes are
+// never 90 (that symbol is the marker), copies of a run repeat the last plain
+// byte, and a 90 stored is a literal one (marker, count 0), after which `last`
+// was already brought up to date. So it is brought up to date only at a run
+// marker and when the stint ends.
+template <unsigned kLookups>
+inline __attribute__((always_inline)) void FastStint(Bits& b, const uint8_t* data, uint8_t* obuf,
+                                                     unsigned& opos_io, uint8_t& last_io,
+                                                     uint64_t mask) {
+  static_assert(kLookups <= kMaxLookups);
+  uint64_t acc = b.acc;
+  unsigned count = b.count;
+  unsigned pos = b.pos;
+  const unsigned len = b.len;
+  unsigned opos = opos_io;
+  const unsigned start = opos;
+  uint8_t last = last_io;
+  auto settle_last = [&] {
+    if (opos > start && obuf[opos - 1] != kRunMarker) last = obuf[opos - 1];
+  };
+  while (len - pos >= 8 && opos <= kBlockSize - kFastRoom) {
+    uint64_t word;
+    std::memcpy(&word, data + pos, 8);
+    acc |= word << count;
+    const unsigned take = (63 - count) >> 3;
+    pos += take;
+    count += take * 8;  // now 56..63: room for the lookups of up to 56 / kLookups bits
+#pragma GCC unroll 4
+    for (unsigned i = 0; i < kLookups; ++i) {
+      const uint64_t x = acc & mask;
+      const unsigned m = g_multi_bits[x];
+      const unsigned k = m >> kCountShift;
+      const uint32_t e = g_multi[x];
+      if (k != 0) [[likely]] {
+        std::memcpy(obuf + opos, &e, 4);  // the buffer has spare bytes past a block
+        opos += k;
+      } else if (!(e & kRunFlag)) {
+        goto done;
+      } else {
+        const unsigned c = e & 0xFF;
+        if (c == 0) {
+          settle_last();
+          obuf[opos++] = kRunMarker;
+        } else {
+          // c - 1 more copies of the last plain byte (one for a count of 1), in
+          // whole words; the run must leave the loop's room for what follows.
+          const unsigned copies = c >= 2 ? c - 1 : 1;
+          if (opos + copies > kBlockSize - kFastRoom) goto done;
+          settle_last();
+          const uint64_t pattern = 0x0101010101010101ull * last;
+          for (unsigned j = 0; j < copies; j += 8) std::memcpy(obuf + opos + j, &pattern, 8);
+          opos += copies;
+        }
+      }
+      acc >>= m & 63;
+      count -= m & 63;
+    }
+  }
+done:
+  settle_last();
+  b.acc = acc;
+  b.count = count;
+  b.pos = pos;
+  opos_io = opos;
+  last_io = last;
+}
+
 }  // namespace
 
 DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuffer& out) {
   const unsigned width = ChooseWidth(table);
   const uint64_t mask = (uint64_t{1} << width) - 1;
+  const unsigned lookups = kRefillBits / width >= 4 ? 4 : 3;
   FillSingle(table, width, 0, 0, 0);
   FillMulti(width);
   Bits bits;
@@ -232,55 +319,11 @@ DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuf
     return true;
   };
   for (;;) {
-    // Fast path: while the buffered input holds a whole word and the output
-    // buffer has room for three entries, up to three plain bytes per lookup. It
-    // never reads a block nor writes one, and stops at the first symbol that
-    // needs more (run marker, end symbol, long code); the plain path below then
-    // takes that one symbol.
-    while (bits.len - bits.pos >= 8 && opos <= kBlockSize - kMaxPerEntry * kMaxPerEntry) {
-      uint64_t word;
-      std::memcpy(&word, in.data() + bits.pos, 8);
-      bits.acc |= word << bits.count;
-      const unsigned take = (63 - bits.count) >> 3;
-      bits.pos += take;
-      bits.count += take * 8;  // now 56..63: room for three lookups of up to 16 bits
-      bool stop = false;
-      for (unsigned i = 0; i < 3; ++i) {
-        const uint64_t x = bits.acc & mask;
-        const uint32_t e = g_multi[x];
-        const unsigned k = (e >> 5) & 3;
-        if (k != 0) {
-          const uint32_t v = e >> 8;
-          std::memcpy(obuf + opos, &v, 4);  // the buffer has spare bytes past a block
-          opos += k;
-          last = static_cast<uint8_t>(v >> (8 * k - 8));
-        } else if (!(e & kRunFlag)) {
-          stop = true;
-          break;
-        } else {
-          const unsigned c = (e >> 8) & 0xFF;
-          if (c == 0) {
-            obuf[opos++] = kRunMarker;
-          } else {
-            // c - 1 more copies of the last plain byte (one for a count of 1), in
-            // whole words; the run must leave the loop's room for what follows.
-            const unsigned copies = c >= 2 ? c - 1 : 1;
-            if (opos + copies > kBlockSize - kMaxPerEntry * kMaxPerEntry) {
-              stop = true;
-              break;
-            }
-            const uint64_t pattern = 0x0101010101010101ull * last;
-            for (unsigned j = 0; j < copies; j += 8) std::memcpy(obuf + opos + j, &pattern, 8);
-            opos += copies;
-          }
-        }
-        const unsigned n = g_multi_bits[x];
-        bits.acc >>= n;
-        bits.count -= n;
-      }
-      if (stop) break;
+    if (lookups == 4) {
+      FastStint<4>(bits, in.data(), obuf, opos, last, mask);
+    } else {
+      FastStint<3>(bits, in.data(), obuf, opos, last, mask);
     }
-
     const int s = DecodeSymbol(bits, in, table, width);
     if (s < 0) break;
     uint8_t byte;

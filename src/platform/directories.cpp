@@ -63,6 +63,8 @@ int MakeDirectory(std::string_view path) {
   for (const std::string& candidate : {HostNameForNew(dotted), dotted}) {
     std::string host = JoinHost(loc.parent_host, candidate);
     if (host::Mkdir(host) == 0) {
+      host::StampWithFixedClock(host);
+      host::StampWithFixedClock(loc.parent_host);  // the new entry changed its directory
       loc.parent->Bind(loc.name, candidate, true);
       return 0;
     }

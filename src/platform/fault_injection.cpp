@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ std::array<long, static_cast<size_t>(HostCall::kCount)> g_counts{};
 bool g_counting = false;
 std::array<long, static_cast<size_t>(HostCall::kCount)> g_totals{};
 std::string g_count_path;
+int64_t g_fixed_clock = -1;
 
 constexpr const char* kKindNames[] = {
     "open", "create",  "read",  "write", "close",  "seek",  "unlink", "rename",   "mkdir",  "rmdir",
@@ -154,8 +156,22 @@ void WriteCallCounts() {
 }  // namespace
 #endif
 
+int64_t FixedClock() { return g_fixed_clock; }
+
+void SetFixedClock(int64_t seconds) { g_fixed_clock = seconds; }
+
 void LoadFaultsFromEnvironment() {
 #ifdef FILEWARD_FAULT_SEAM
+  if (const char* clock = std::getenv("FILEWARD_CLOCK")) {
+    std::tm tm{};
+    char tail = 0;
+    if (std::sscanf(clock, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) == 6) {
+      tm.tm_year -= 1900;
+      tm.tm_mon -= 1;
+      g_fixed_clock = static_cast<int64_t>(::timegm(&tm));
+    }
+  }
   if (const char* text = std::getenv("FILEWARD_FAULTS")) ParseFaults(text);
   if (const char* path = std::getenv("FILEWARD_FAULT_COUNT"); path != nullptr && *path != '\0') {
     g_count_path = path;

@@ -39,6 +39,7 @@
 // PATH, so that a test can learn how many calls of each kind a key script makes
 // and then fail each of them in turn.
 
+#include <cstdint>
 #include <string_view>
 
 namespace dos {
@@ -91,9 +92,19 @@ long CountedCalls(HostCall kind);
 /// The lower-case name of `kind` as FILEWARD_FAULTS spells it.
 const char* HostCallName(HostCall kind);
 
-/// Reads FILEWARD_FAULTS and FILEWARD_FAULT_COUNT from the environment when the
-/// seam is compiled in; a count file that cannot be written at exit is passed
-/// over.
+/// Reads FILEWARD_FAULTS, FILEWARD_FAULT_COUNT and FILEWARD_CLOCK from the
+/// environment when the seam is compiled in; a count file that cannot be written
+/// at exit is passed over, a clock that is not "YYYY-MM-DD HH:MM:SS" is ignored.
 void LoadFaultsFromEnvironment();
+
+/// The fixed clock of test builds: FILEWARD_CLOCK="YYYY-MM-DD HH:MM:SS" (UTC)
+/// gives every file the program writes, every directory it makes and the
+/// directory that receives a new entry that modification time, so that
+/// transcripts can show them. Seconds since the
+/// epoch, or -1 when no clock is set (always in release builds).
+int64_t FixedClock();
+
+/// Sets the fixed clock (seconds since the epoch, -1 for none). Test use only.
+void SetFixedClock(int64_t seconds);
 
 }  // namespace dos

@@ -262,6 +262,7 @@ int FileCreate(std::string_view name, CreateLinks links) {
         host_name);
     if (r != 0) return Fail(r);
     loc.parent->Bind(loc.name, host_name, false);
+    host::StampWithFixedClock(loc.parent_host);  // the new entry changed its directory
   }
   Handle h;
   h.kind = Kind::kFile;
@@ -383,12 +384,16 @@ int FileClose(int handle) {
   *h = Handle{};  // the handle is free whatever the close says
   if (closing.kind == Kind::kPrinter) {
     if (int r = ClosePrinter(closing.printer); r != 0) return Fail(r);
-  } else if (closing.kind == Kind::kFile && host::Close(closing.fd) != 0 && closing.written) {
-    // Network and quota file systems report late write failures here: the file
-    // on disk may be short, so the close is a failed write. A file only read
-    // loses nothing when its close fails.
-    const int r = host::DosError(HostOpKind::kWrite);
-    return Fail(r == 0 ? kDiskFull : r);
+  } else if (closing.kind == Kind::kFile) {
+    // Test builds give what the program wrote one fixed time, for transcripts.
+    if (closing.written) host::StampWithFixedClock(closing.fd);
+    if (host::Close(closing.fd) != 0 && closing.written) {
+      // Network and quota file systems report late write failures here: the
+      // file on disk may be short, so the close is a failed write. A file only
+      // read loses nothing when its close fails.
+      const int r = host::DosError(HostOpKind::kWrite);
+      return Fail(r == 0 ? kDiskFull : r);
+    }
   }
   return 0;
 }

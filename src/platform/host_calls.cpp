@@ -72,6 +72,20 @@ int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_s
 
 int FstatQuiet(int fd, struct stat& st) { return ::fstat(fd, &st); }
 
+void StampWithFixedClock(int fd) {
+  const int64_t t = FixedClock();
+  if (t < 0) return;
+  const timespec times[2] = {{static_cast<time_t>(t), 0}, {static_cast<time_t>(t), 0}};
+  ::futimens(fd, times);
+}
+
+void StampWithFixedClock(const std::string& path) {
+  const int64_t t = FixedClock();
+  if (t < 0) return;
+  const timespec times[2] = {{static_cast<time_t>(t), 0}, {static_cast<time_t>(t), 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 DirReader::DirReader(const std::string& path) {
   if (Injected(HostCall::kReaddir)) return;
   dir_ = ::opendir(path.c_str());

@@ -47,6 +47,12 @@ int StatQuiet(const std::string& path, struct stat& st);
 /// handles reach one file).
 int FstatQuiet(int fd, struct stat& st);
 
+/// Gives an open file, or the entry at `path`, the fixed clock of test builds
+/// as its modification and access time; nothing when no clock is set. Not
+/// counted by the seam, so call numbers are the same with and without a clock.
+void StampWithFixedClock(int fd);
+void StampWithFixedClock(const std::string& path);
+
 /// Directory listing. Open counts as one "readdir" call, each Next as another.
 class DirReader {
  public:

@@ -35,6 +35,16 @@ TEST(MakeDirectoryCommand, Messages) {
         {.keys = ".C:\\W\\SUB\\DEEP\rX", .cwd = "w"},
         kStart + Ask("C:\\W\\SUB\\DEEP") + kCreated + Line(1, ".", kDirRest)},
        {Dir("w/sub/deep")}},
+      {{"under the fixed clock of test builds the new directory shows the clock's date",
+        kWork,
+        {.keys = ".NEWDIR\rL.\r   X", .cwd = "w", .env = {"FILEWARD_CLOCK=2001-02-03 14:05:06"}},
+        kStart + Ask("NEWDIR") + kCreated + Line(1, ".", kDirRest) +
+            "L\n\r\n\rLog to what drive\\dir: ." + kReadingDirectory +
+            StatusHeader("C:\\W", 1000000, 250000, 5) +
+            Line(1, ".", "Feb  3,2001  2:05p [DIR] (     0)") + " " + Line(2, "..", kDirRest) +
+            " " + Line(3, "FILE.TXT", "Jun 15,1990 10:07a [ARC] (     1)") + " " +
+            Line(4, "NEWDIR", "Feb  3,2001  2:05p [DIR] (     0)")},
+       {{.path = "w/newdir", .kind = EntryCheck::kDirectory, .mtime = "2001-02-03 14:05:06"}}},
       {{"a name that exists as a directory",
         kWork,
         {.keys = ".SUB\rX", .cwd = "w"},

@@ -1,6 +1,7 @@
 #include "fileops/walk_tree.h"
 
 #include <string>
+#include <vector>
 
 #include "fileops/wildcard.h"
 #include "platform/attributes.h"
@@ -28,7 +29,19 @@ const char* FoundPathText(const std::string& found) {
   return reinterpret_cast<const char*>(g_work_buffer);
 }
 
-void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
+// The directories the walk is inside, the one it searches last. A bind mount
+// can show an ancestor again below itself; entering it would walk the same
+// directories over and over until the path grew too long.
+using WalkPath = std::vector<dos::HostIdentity>;
+
+bool OnWalkPath(const WalkPath& on_path, const dos::HostIdentity& id) {
+  if (!id.known()) return false;
+  for (const dos::HostIdentity& d : on_path)
+    if (d == id) return true;
+  return false;
+}
+
+void Walk(const std::string& path, bool delete_mode, bool hunt_mode, WalkPath& on_path) {
   if (hunt_mode) {
     ConsoleOut("\nSearching --> ");
     ConsoleOut(path.c_str());
@@ -37,7 +50,14 @@ void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
   // one where it was.
   dos::FindState fs;
   fs.tree_walk = true;
-  for (int r = dos::FindFirst(path + "\\*.*", 0x3F, fs); r == 0; r = dos::FindNext(fs)) {
+  int r = dos::FindFirst(path + "\\*.*", 0x3F, fs);
+  if (r != 0) return;
+  on_path.push_back(fs.dir_id);
+  struct Leave {
+    WalkPath& p;
+    ~Leave() { p.pop_back(); }
+  } leave{on_path};
+  for (; r == 0; r = dos::FindNext(fs)) {
     if (fs.name[0] == '.') continue;
     const std::string sub = path + "\\" + fs.name;
     if (fs.attr & dos::kAttrDirectory) {
@@ -52,9 +72,9 @@ void Walk(const std::string& path, bool delete_mode, bool hunt_mode) {
       // searches other mounts but not the kernel's pseudo file systems.
       const bool enter =
           delete_mode ? !(fs.walk & dos::kWalkOtherFs) : !(fs.walk & dos::kWalkPseudoFs);
-      if (!enter) continue;
+      if (!enter || OnWalkPath(on_path, fs.found_id)) continue;
       if (hunt_mode) dos::KeepFoundName(fs);  // the Searching line shows it
-      Walk(sub, delete_mode, hunt_mode);
+      Walk(sub, delete_mode, hunt_mode, on_path);
       if (g_walk_ended) return;
       if (delete_mode) dos::RemoveDirectory(sub);
       continue;
@@ -97,7 +117,8 @@ void WalkTree(const char* path, bool delete_mode, bool hunt_mode) {
   if (bits & dos::kWalkLink) return;
   if (delete_mode && (bits & dos::kWalkOtherFs)) return;
   if (hunt_mode && (bits & dos::kWalkPseudoFs)) return;
-  Walk(top, delete_mode, hunt_mode);
+  WalkPath on_path;
+  Walk(top, delete_mode, hunt_mode, on_path);
   g_walk_ended = false;
 }
 

@@ -16,7 +16,8 @@ extern char g_hunt_pattern[13];
 /// over. Hunt mode: prints "\nSearching --> PATH" for each directory and asks
 /// about each name that matches g_hunt_pattern; an answer other than Y sets the
 /// stop flag and ends the whole walk. Symbolic links to directories are never
-/// followed.
+/// followed, nor a directory the walk is already inside (a bind mount of an
+/// ancestor).
 void WalkTree(const char* path, bool delete_mode, bool hunt_mode);
 
 }  // namespace fw

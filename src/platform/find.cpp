@@ -153,17 +153,20 @@ bool IsPseudoFs(dev_t dev) {
 }
 
 // The kWalk* bits of the directory entry at `host` (not a link) below a
-// directory on the file system `parent_dev`. A bind mount is a mount too: on
-// the same file system, it still shows what lies outside the tree.
-uint8_t FileSystemBits(const std::string& host, dev_t parent_dev) {
+// directory on the file system `parent_dev`, and its identity in `id` (left
+// unknown when it cannot be looked at). A bind mount is a mount too: on the
+// same file system, it still shows what lies outside the tree.
+uint8_t FileSystemBits(const std::string& host, dev_t parent_dev, HostIdentity& id) {
   struct stat st;
   bool mount_root = false;
+  id = {};
   if (host::StatMountRoot(host, st, mount_root) != 0) {
     // A directory that cannot be looked at is a disk error like any other
     // read of it, not a directory of this file system.
     if (errno != ENOENT) host::DosError(HostOpKind::kRead);
     return 0;
   }
+  id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   if (st.st_dev == parent_dev) return mount_root ? kWalkOtherFs : 0;
   return static_cast<uint8_t>(kWalkOtherFs | (IsPseudoFs(st.st_dev) ? kWalkPseudoFs : 0));
 }
@@ -181,9 +184,10 @@ bool HintHolds(const std::string& dir) {
 
 // A tree walk's look at a view entry: only what the walk needs. False when the
 // entry is to be passed over.
-bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_dir,
-               uint8_t& bits) {
+bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_dir, uint8_t& bits,
+               HostIdentity& id) {
   bits = 0;
+  id = {};
   is_dir = (e.flags & kEntryDir) != 0;
   if (!(e.flags & (kEntryDir | kEntryNotDir))) {
     // A symbolic link, or a type the listing did not give.
@@ -200,7 +204,7 @@ bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_
     }
   }
   if (is_dir && !(bits & kWalkLink)) {
-    bits = FileSystemBits(host, s.dev);
+    bits = FileSystemBits(host, s.dev, id);
     WalkHint& hint = Hint();
     hint.dos = s.dos_dir;
     if (hint.dos.empty() || hint.dos.back() != '\\') hint.dos += '\\';
@@ -216,6 +220,9 @@ bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_
 
 void Fill(FindState& fs, const Name11& name, uint8_t attr, const struct stat* st) {
   fs.walk = 0;
+  fs.found_id = {};
+  if (st && (attr & kAttrDirectory))
+    fs.found_id = {static_cast<uint64_t>(st->st_dev), static_cast<uint64_t>(st->st_ino)};
   std::string dotted = From11(name);
   std::memset(fs.name, 0, sizeof fs.name);
   std::memcpy(fs.name, dotted.data(), std::min(dotted.size(), sizeof fs.name - 1));
@@ -252,9 +259,11 @@ bool NextEntry(Search& s, FindState& fs) {
     bool is_dir = false;
     if (s.walk && !hs_decide) {
       uint8_t bits = 0;
-      if (!WalkEntry(s, e, host, is_dir, bits) || (is_dir && !dirs_wanted)) continue;
+      HostIdentity id;
+      if (!WalkEntry(s, e, host, is_dir, bits, id) || (is_dir && !dirs_wanted)) continue;
       Fill(fs, e.dos, is_dir ? kAttrDirectory : 0, nullptr);
       fs.walk = bits;
+      fs.found_id = id;
       s.last = e.dos;
       s.has_last = true;
       ++s.pos;
@@ -392,10 +401,12 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
   s.at_root = loc.at_root;
   if (loc.drive) s.label = loc.drive->label;
   s.generation = view->generation();
+  fs.dir_id = {};
   if (fs.tree_walk) {
     s.walk = true;
     s.dev = view->dev();
     s.dos_dir = dir;
+    fs.dir_id = {static_cast<uint64_t>(view->dev()), static_cast<uint64_t>(view->ino())};
   }
   fs.search = slot;
   if (Step(Slots()[slot], fs)) return 0;
@@ -431,7 +442,8 @@ uint8_t WalkBitsOf(std::string_view dos_dir) {
     if (errno != ENOENT) host::DosError(HostOpKind::kRead);
     return 0;
   }
-  return FileSystemBits(loc.host, parent.st_dev);
+  HostIdentity id;
+  return FileSystemBits(loc.host, parent.st_dev, id);
 }
 
 void KeepFoundName(const FindState& fs) {

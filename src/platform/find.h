@@ -13,6 +13,15 @@
 
 namespace dos {
 
+/// A host entry's identity: its file system and its inode there. Zero when not
+/// known.
+struct HostIdentity {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  bool known() const { return ino != 0; }
+  friend bool operator==(const HostIdentity&, const HostIdentity&) = default;
+};
+
 /// The find state (DOS's disk transfer area). The host search lives in the
 /// platform and belongs to this record: several searches can run at once (one per
 /// level of a tree walk). Not copyable; destroying it ends its search.
@@ -36,6 +45,11 @@ struct FindState {
   // (KeepFoundName keeps what the walk showed).
   bool tree_walk = false;
   uint8_t walk = 0;  // kWalk* bits of the entry found
+  // The identity of the directory searched (tree walks, from its listing), and
+  // that of the directory entry found when it was looked at and is no link
+  // (unknown otherwise), so a walk can tell a directory it is already inside.
+  HostIdentity dir_id;
+  HostIdentity found_id;
 };
 
 /// What a tree walk must know of an entry before it enters or changes it.

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -452,5 +453,21 @@ int RunChild(const std::vector<std::string>& args, const std::string& cwd, bool 
   if (w != pid) return -1;
   return 0;
 }
+
+}  // namespace dos::host
+
+namespace dos::host {
+
+int TerminalGetAttr(int fd, struct termios& t) { return ::tcgetattr(fd, &t); }
+
+int TerminalSetAttr(int fd, const struct termios& t) { return ::tcsetattr(fd, TCSANOW, &t); }
+
+int SignalAction(int sig, const struct sigaction* act, struct sigaction* old) {
+  return ::sigaction(sig, act, old);
+}
+
+int SignalMask(int how, const sigset_t* set, sigset_t* old) { return ::sigprocmask(how, set, old); }
+
+int RaiseSignal(int sig) { return ::raise(sig); }
 
 }  // namespace dos::host

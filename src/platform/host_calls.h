@@ -8,6 +8,7 @@
 // before calling DosError().
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -20,6 +21,8 @@
 
 #include "platform/critical_error.h"
 #include "platform/fault_injection.h"
+
+struct termios;
 
 namespace dos::host {
 
@@ -160,5 +163,26 @@ int Access(const std::string& path, int mode);
 /// when the child did not start (no process, or its chdir or exec failed).
 int RunChild(const std::vector<std::string>& args, const std::string& cwd, bool search_path,
              int& status);
+
+}  // namespace dos::host
+
+namespace dos::host {
+
+// The terminal mode and the signals that guard it. These run inside signal
+// handlers, so they stay outside the seam and are each one async-signal-safe
+// call.
+
+/// tcgetattr(3) of `fd` into `t`; 0, or -1 with errno.
+int TerminalGetAttr(int fd, struct termios& t);
+/// tcsetattr(3) of `fd` to `t` at once (TCSANOW); 0, or -1 with errno (EINTR
+/// included: the caller retries).
+int TerminalSetAttr(int fd, const struct termios& t);
+/// sigaction(2): installs `act` when not null, reports the old action in `old`
+/// when not null; 0, or -1 with errno.
+int SignalAction(int sig, const struct sigaction* act, struct sigaction* old);
+/// sigprocmask(2); 0, or -1 with errno.
+int SignalMask(int how, const sigset_t* set, sigset_t* old);
+/// raise(3): sends `sig` to the program itself; 0, or nonzero on failure.
+int RaiseSignal(int sig);
 
 }  // namespace dos::host

@@ -117,6 +117,8 @@ class DirView {
   uint64_t generation() const { return generation_; }
   /// The file system of the directory, as of the last Refresh.
   dev_t dev() const { return dev_; }
+  /// The directory's inode, as of the last Refresh.
+  ino_t ino() const { return ino_; }
   /// True once anything but a tree walk has used the view: it is kept whole.
   bool pinned() const { return pinned_; }
   void Pin() { pinned_ = true; }

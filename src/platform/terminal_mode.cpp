@@ -5,7 +5,8 @@
 // handler, which flushes the screen first), the signals that end a process by
 // default, and a stop. Everything a handler touches is a
 // sig_atomic_t or a termios filled in before the handlers were installed, and
-// tcsetattr, sigaction, sigprocmask and raise are async-signal-safe.
+// the host calls they make (setting the terminal, signal actions and masks,
+// raising a signal) are async-signal-safe.
 
 #include "platform/terminal_mode.h"
 
@@ -14,6 +15,8 @@
 
 #include <cerrno>
 #include <csignal>
+
+#include "platform/host_calls.h"
 
 namespace dos {
 namespace {
@@ -31,7 +34,7 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, S
                                   SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2};
 
 void SetTerminal(const termios& t) {
-  while (tcsetattr(STDIN_FILENO, TCSANOW, &t) == -1 && errno == EINTR) {
+  while (host::TerminalSetAttr(STDIN_FILENO, t) == -1 && errno == EINTR) {
   }
 }
 
@@ -40,7 +43,7 @@ void SetDisposition(int sig, void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sigaction(sig, &sa, nullptr);
+  host::SignalAction(sig, &sa, nullptr);
 }
 
 // Lets `sig` take its default action now. A handler runs with its signal
@@ -51,8 +54,8 @@ sigset_t TakeDefaultAction(int sig) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
-  raise(sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  host::RaiseSignal(sig);
+  host::SignalMask(SIG_UNBLOCK, &set, nullptr);
   return set;
 }
 
@@ -72,7 +75,7 @@ void OnStop(int sig) {
   const bool was_raw = g_raw_on;
   TerminalRestore();
   sigset_t set = TakeDefaultAction(sig);  // the process stops here
-  sigprocmask(SIG_BLOCK, &set, nullptr);
+  host::SignalMask(SIG_BLOCK, &set, nullptr);
   SetDisposition(sig, OnStop);
   if (was_raw) TerminalResume();
   errno = saved_errno;
@@ -89,7 +92,7 @@ void OnContinue(int) {
 void InstallHandlers() {
   for (int sig : kEndingSignals) {
     struct sigaction old = {};
-    sigaction(sig, nullptr, &old);
+    host::SignalAction(sig, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;  // what the parent chose to ignore stays ignored
     SetDisposition(sig, OnEndingSignal);
   }
@@ -104,9 +107,9 @@ bool TerminalEnterRaw() {
     TerminalResume();
     return true;
   }
-  if (!isatty(STDIN_FILENO)) return false;
+  if (!host::IsTerminal(STDIN_FILENO)) return false;
   termios t;
-  if (tcgetattr(STDIN_FILENO, &t) != 0) return false;
+  if (host::TerminalGetAttr(STDIN_FILENO, t) != 0) return false;
   g_saved = t;
   g_raw = t;
   g_raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);

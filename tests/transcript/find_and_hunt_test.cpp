@@ -247,5 +247,32 @@ TEST(Transcript, HuntSearchesOtherMountsButNoPseudoFileSystems) {
                          r.out));
 }
 
+// A bind mount of an ancestor inside the drive shows the same directories again
+// below themselves: the hunt passes over a directory it is already inside, so
+// each is searched once and the walk ends.
+TEST(Transcript, HuntSearchesEachDirectoryOnceThroughABindMountOfAnAncestor) {
+  TempTree tree({{.path = "a/"},
+                 {.path = "sub/"},
+                 {.path = "sub/inner/"},
+                 {.path = "sub/inner/back/"},
+                 {.path = "sub/loop/"},
+                 {.path = "sub/z.txt"}});
+  const std::string root = tree.root();
+  const RunResult r = HuntInChild(root, "*.BAK\rD", [&] {
+    // The drive's root below SUB, and SUB below itself.
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(root.c_str(), (root + "/sub/loop").c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount((root + "/sub").c_str(), (root + "/sub/inner/back").c_str(), nullptr, MS_BIND,
+                   nullptr) == 0;
+  });
+  if (r.exit_code == 77) FW_NEEDS_MOUNTS("no private mount namespace here");
+  EXPECT_TRUE(SameOutput(AsWritten("\n\nEnter name of file or wildcard to hunt: *.BAK\nHunt for "
+                                   "file(s) on which drive:\n\n") +
+                             Searching("D:") + Searching("D:\\A") + Searching("D:\\SUB") +
+                             Searching("D:\\SUB\\INNER") + Msg("File not found."),
+                         r.out));
+}
+
 }  // namespace
 }  // namespace fw_test

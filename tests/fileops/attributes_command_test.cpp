@@ -25,13 +25,11 @@ TEST(AttributeValueOf, LetterSums) {
   for (const Case& c : cases) EXPECT_EQ(fw::AttributeValueOf(c.answer), c.value) << c.answer;
 }
 
-const std::string kDate = "Jun 15,1990 10:07a";
 std::string Rest(const char* att, int size = 1) {
   char buf[40];
   std::snprintf(buf, sizeof buf, " [%s] (%6d)", att, size);
   return kDate + buf;
 }
-const std::string kDirRest = kDate + " [DIR] (     0)";
 
 // C:\W holds F.TXT, LOCKED.TXT (read-only) and the directory SUB.
 Fixture Work(Fixture more = {}) {

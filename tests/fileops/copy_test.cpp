@@ -16,14 +16,6 @@
 namespace fw_test {
 namespace {
 
-const std::string kDate = "Jun 15,1990 10:07a";
-std::string Rest(int size) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "(%6d)", size);
-  return kDate + " [ARC] " + buf;
-}
-const std::string kDirRest = kDate + " [DIR] (     0)";
-
 const std::string kReport = "report text";
 const std::string kBig(20000, 'b');
 

@@ -15,14 +15,7 @@
 namespace fw_test {
 namespace {
 
-const std::string kDate = "Jun 15,1990 10:07a";
 const std::string kDefaultTime = "1990-06-15 10:07:00";
-std::string Rest(int size, const char* attr = "ARC") {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, " [%s] (%6d)", attr, size);
-  return kDate + buf;
-}
-const std::string kDirRest = kDate + " [DIR] (     0)";
 
 // C:\W holds ., .., A.TXT (100 bytes), B.TXT (200), C.TXT (300), EMPTY, RO.TXT
 // (read-only) and SUB, a tree with hidden, system and read-only files.

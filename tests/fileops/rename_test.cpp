@@ -56,14 +56,6 @@ TEST(BuildNewName, ShortTargetsAreLaidOutAsAFileControlBlock) {
   }
 }
 
-const std::string kDate = "Jun 15,1990 10:07a";
-std::string Rest(int size) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "(%6d)", size);
-  return kDate + " [ARC] " + buf;
-}
-const std::string kDirRest = kDate + " [DIR] (     0)";
-
 // C:\W holds AB.D, ABCDEFG.TXT, LETTER.DOC, README, REPORT.TXT, the directory
 // SUB and X.D; each file holds its own name in lower case.
 Fixture Work(Fixture more = {}) {

@@ -37,6 +37,12 @@ std::string Line(int number, const std::string& name, const std::string& rest, c
   return "\n\r" + n + " " + drive + ":" + nm + " " + rest + " " + mode + " " + mark + ": ";
 }
 
+std::string Rest(int size, const char* attr) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, " [%s] (%6d)", attr, size);
+  return kDate + buf;
+}
+
 std::string Msg(const std::string& text) { return "\n\r\n\r" + text + "\a\n\r\n\r"; }
 
 std::string SelectionPrompt(const std::string& operation) {

@@ -36,6 +36,14 @@ inline const std::string kHelpLines =
 inline const std::string kReadingDirectory =
     "\n\rPlease wait. . . reading in directory. . .sorting files. . .\n\r";
 
+/// What an entry line shows for the fixtures' default time, 1990-06-15 10:07.
+inline const std::string kDate = "Jun 15,1990 10:07a";
+
+/// The rest of an entry line (date, time, attributes, size) for a fixture file
+/// of `size` bytes with the attribute text `attr`, and for a fixture directory.
+std::string Rest(int size, const char* attr = "ARC");
+inline const std::string kDirRest = kDate + " [DIR] (     0)";
+
 /// The status header for `dir` with the disk figures and file count.
 std::string StatusHeader(const std::string& dir, uint64_t size, uint64_t free, int count);
 

@@ -10,13 +10,7 @@
 namespace fw_test {
 namespace {
 
-const std::string kDate = "Jun 15,1990 10:07a";
-std::string Rest(int size) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "(%6d)", size);
-  return kDate + " [ARC] " + buf;
-}
-const std::string kDir = kDate + " [DIR] (     0)";
+const std::string kDir = kDirRest;
 
 // C:\W holds ., .., ABC.TXT, HELLO.TQT (a squeezed HELLO.TXT) and PLAIN.TXT.
 const std::string kHello = Squeezed("hello", "HELLO.TXT");

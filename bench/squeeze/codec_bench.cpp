@@ -4,7 +4,9 @@
 // and the decoder alone, without any system call in the timed part:
 //   codec_bench decode IN
 // reads the squeezed file into memory, unsqueezes it 25 times into a sink that
-// drops the blocks, and prints the fastest time in seconds.
+// drops the blocks, and prints the fastest time in seconds; the squeezer alone
+// the same way over a plain file held in memory:
+//   codec_bench encode IN
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,12 +77,35 @@ int DecodeInMemory(const char* path) {
   return 0;
 }
 
+// The squeezer alone: the fastest of 15 runs over the file held in memory
+// (both passes read it from memory), the squeezed blocks dropped.
+int EncodeInMemory(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  double best = 1e9;
+  for (int run = 0; run < 15; ++run) {
+    fw::sq::MemorySource source(bytes);
+    DropSink sink;
+    const auto start = std::chrono::steady_clock::now();
+    if (fw::sq::SqueezeStream(source, sink, "BENCH.DAT", g_in, g_out, nullptr) !=
+        fw::sq::EncodeStatus::kDone) {
+      return 1;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (took.count() < best) best = took.count();
+  }
+  std::printf("%.4f\n", best);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return DecodeInMemory(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "encode") == 0) return EncodeInMemory(argv[2]);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: codec_bench squeeze|unsqueeze IN OUT, or codec_bench decode IN\n");
+    std::fprintf(stderr,
+                 "usage: codec_bench squeeze|unsqueeze IN OUT, or codec_bench decode|encode IN\n");
     return 2;
   }
   const int in = open(argv[2], O_RDONLY);

@@ -252,6 +252,12 @@ RunResult RunWithConsole(const std::string& keys, const std::function<void()>& b
   std::fflush(nullptr);
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+  // Keys that fit the pipe are there before the child starts, so a key test
+  // at its first step sees them however the two processes are scheduled.
+  std::string later = keys;
+  if (keys.size() <= 4096 &&
+      ::write(in[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()))
+    later.clear();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -266,7 +272,7 @@ RunResult RunWithConsole(const std::string& keys, const std::function<void()>& b
   ::close(in[0]);
   ::close(out[1]);
   RunResult result;
-  result.timed_out = !Pump(in[1], keys, {}, out[0], -1, result.out, result.err, 20);
+  result.timed_out = !Pump(in[1], later, {}, out[0], -1, result.out, result.err, 20);
   result.exit_code = WaitFor(pid, result.timed_out);
   return result;
 }

@@ -73,14 +73,14 @@ int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments
         fail("--drive needs a drive mapping such as D=/srv/data");
         continue;
       }
-      std::vector<dos::DriveSpec> specs;
+      std::vector<dos::DriveSpec> mappings;
       std::string why;
-      if (!dos::ParseDriveSpecs(value, specs, why)) {
+      if (!dos::ParseDriveSpecs(value, mappings, why)) {
         fail(why);
-      } else if (specs.empty()) {
+      } else if (mappings.empty()) {
         fail("bad drive mapping '" + value + "': names no drive");
       } else {
-        out.drives.insert(out.drives.end(), specs.begin(), specs.end());
+        out.drives.insert(out.drives.end(), mappings.begin(), mappings.end());
       }
       continue;
     }

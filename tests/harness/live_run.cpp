@@ -75,14 +75,14 @@ bool EndsAtCommandPrompt(const std::string& out) {
   return std::regex_search(out.substr(from), kPrompt);
 }
 
-LiveResult RunLive(const LiveSpec& spec, const std::string& binary) {
+LiveResult RunLive(const LiveSetup& setup, const std::string& binary) {
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
   std::vector<std::string> args = {binary.empty() ? std::string(FILEWARD_BINARY) : binary};
-  args.insert(args.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env = spec.env;
+  args.insert(args.end(), setup.args.begin(), setup.args.end());
+  std::vector<std::string> env = setup.env;
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -98,9 +98,9 @@ LiveResult RunLive(const LiveSpec& spec, const std::string& binary) {
     // Only the three standard descriptors go over: the test's other threads may
     // hold files open at the moment of the fork.
     ::close_range(3, ~0U, 0);
-    if (!spec.cwd.empty() && ::chdir(spec.cwd.c_str()) != 0) _exit(126);
-    if (spec.uid != 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(spec.gid) != 0 || ::setuid(spec.uid) != 0)
+    if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) _exit(126);
+    if (setup.uid != 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(setup.gid) != 0 || ::setuid(setup.uid) != 0)
         _exit(125);
     }
     ::execve(argv[0], argv.data(), envp.data());
@@ -117,9 +117,9 @@ LiveResult RunLive(const LiveSpec& spec, const std::string& binary) {
   SetNonBlocking(err_fd);
 
   LiveResult r;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(spec.timeout_ms);
-  std::string keys = spec.keys;
-  size_t step = 0;  // the next of spec.later_keys
+  const auto deadline = Clock::now() + std::chrono::milliseconds(setup.timeout_ms);
+  std::string keys = setup.keys;
+  size_t step = 0;  // the next of setup.later_keys
   size_t written = 0;
   bool exited = false;
   int status = 0;
@@ -143,10 +143,10 @@ LiveResult RunLive(const LiveSpec& spec, const std::string& binary) {
       ::usleep(2000);
       Drain(out_fd, r.out);
       if (!WaitsOnStdin(pid)) continue;
-      if (step < spec.later_keys.size()) {
+      if (step < setup.later_keys.size()) {
         r.out_at_step.push_back(r.out);
-        if (spec.between) spec.between(step);
-        keys += spec.later_keys[step++];
+        if (setup.between) setup.between(step);
+        keys += setup.later_keys[step++];
         continue;
       }
       r.fds = OpenFds(pid);

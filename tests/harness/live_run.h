@@ -11,7 +11,7 @@
 
 namespace fw_test {
 
-struct LiveSpec {
+struct LiveSetup {
   std::vector<std::string> args{};
   std::string keys{};
   std::string cwd{};               // host directory to start in
@@ -38,10 +38,10 @@ struct LiveResult {
   bool timed_out = false;
 };
 
-/// Runs FILEWARD_BINARY (or `binary` when not empty) as `spec` says. Never
+/// Runs FILEWARD_BINARY (or `binary` when not empty) as `setup` says. Never
 /// throws for what the program does; a process that outlives the timeout is
 /// killed and reported as timed out.
-LiveResult RunLive(const LiveSpec& spec, const std::string& binary = "");
+LiveResult RunLive(const LiveSetup& setup, const std::string& binary = "");
 
 /// True when `out` ends where the command loop waits for a key: an entry line
 /// ("...S : ") or the empty table's "No files.".

@@ -25,12 +25,6 @@ void CloseSlot(int& slot) {
   dos::FileClose(handle);
 }
 
-// True when any directory entry (hidden, system, a directory, ...) has the name.
-bool EntryExists(const std::string& path) {
-  dos::FindState fs;
-  return dos::FindFirst(path, 0x3F, fs) == 0;
-}
-
 // The destination text as typed: "A:" alone means the root of A, not its
 // current directory.
 std::string ReadDestination() {
@@ -75,7 +69,7 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     DiskChangeRecovery();
     return;
   }
-  const bool exists = EntryExists(destination);
+  const bool exists = dos::EntryExists(destination);
   // Creating the destination truncates it: if it is the source under another
   // name, the copy would destroy what it reads.
   if (exists && dos::SameFile(source, destination)) {

@@ -41,13 +41,6 @@ void SetName(FileEntry& entry, const std::string& name) {
   std::snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
 }
 
-// The existence test: a search for the name with every attribute bit finds an
-// entry of that name, whatever it is.
-bool EntryExists(const std::string& name) {
-  dos::FindState found;
-  return dos::FindFirst(PathInCurrentDir(name.c_str()), 0x3F, found) == 0;
-}
-
 void RenameOne() {
   ConsoleOut("\n\nEnter new name (filename.ext): ");
   char line[kNameMax + 1];
@@ -77,7 +70,7 @@ void RenameMatching() {
     FileEntry& entry = g_file_table[i];
     if (!MatchWildcard(entry.name, source)) continue;
     const std::string new_name = BuildNewName(entry.name, target);
-    if (new_name == entry.name || EntryExists(new_name)) continue;
+    if (new_name == entry.name || dos::EntryExists(PathInCurrentDir(new_name.c_str()))) continue;
     if (dos::FileRename(PathInCurrentDir(entry.name), PathInCurrentDir(new_name.c_str())) != 0) {
       continue;
     }

@@ -358,6 +358,11 @@ bool Step(Search& s, FindState& fs) {
 
 FindState::~FindState() { ReleaseSlot(search); }
 
+bool EntryExists(std::string_view name) {
+  FindState found;
+  return FindFirst(name, 0x3F, found) == 0;
+}
+
 int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
   ReleaseSlot(fs.search);
   fs.search = -1;

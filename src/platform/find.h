@@ -66,6 +66,11 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs);
 /// 4Fh: 0 when a further entry was found, 18 when there are no more.
 int FindNext(FindState& fs);
 
+/// The existence test: true when a find first for `name` with every attribute
+/// bit (0x3F) finds an entry, so hidden and system files, directories and the
+/// volume label count too.
+bool EntryExists(std::string_view name);
+
 /// The kWalk* bits of the existing directory `dos_dir` ("D:\WORK\OLD"); 0 for a
 /// drive's root and for a path that names no directory. A disk error while it
 /// is looked at throws CriticalError.

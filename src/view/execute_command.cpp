@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/exec.h"
+#include "platform/find.h"
 #include "shell/console_dialogue.h"
 #include "shell/environment_lookup.h"
 #include "shell/startup.h"
@@ -37,7 +38,7 @@ void Execute(bool invoke) {
     ShowMessage("Only '.BAT','.COM', and '.EXE' files may be executed.");
     return;
   }
-  if (!EntryExists(name)) {
+  if (!dos::EntryExists(name)) {
     if (invoke) {
       ShowMessage("File does not exist.");
     } else {

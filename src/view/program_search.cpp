@@ -8,10 +8,10 @@ namespace {
 
 // The first existing form of `candidate` in its directory, or empty.
 std::string FirstInDirectory(const std::string& candidate, bool has_dot) {
-  if (has_dot) return EntryExists(candidate) ? candidate : std::string();
+  if (has_dot) return dos::EntryExists(candidate) ? candidate : std::string();
   for (const char* ext : {".COM", ".EXE", ".BAT"}) {
     std::string with_ext = candidate + ext;
-    if (EntryExists(with_ext)) return with_ext;
+    if (dos::EntryExists(with_ext)) return with_ext;
   }
   // The host's own mark of a program: the exec bit, without any of the three.
   if (dos::IsHostExecutable(candidate)) return candidate;
@@ -19,11 +19,6 @@ std::string FirstInDirectory(const std::string& candidate, bool has_dot) {
 }
 
 }  // namespace
-
-bool EntryExists(const std::string& name) {
-  dos::FindState found;
-  return dos::FindFirst(name, 0x3F, found) == 0;
-}
 
 bool ProgramSearch(std::string_view invoke_path, std::string& name) {
   const bool has_dot = name.find('.') != std::string::npos;

@@ -19,8 +19,4 @@ namespace fw {
 /// (directory, backslash, name, extension); false with `name` unchanged.
 bool ProgramSearch(std::string_view invoke_path, std::string& name);
 
-/// True when a directory entry named `name` exists: find first with every
-/// attribute, so hidden and system files and directories count too.
-bool EntryExists(const std::string& name);
-
 }  // namespace fw

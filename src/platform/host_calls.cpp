@@ -329,8 +329,6 @@ int WaitChild(int pid) {
   return status;
 }
 
-bool IsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
-
 long WritePipe(int fd, const void* buf, size_t count) {
   struct sigaction ignore {
   }, old{};

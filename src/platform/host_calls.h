@@ -140,8 +140,6 @@ namespace dos::host {
 int SpawnPipeWriter(const std::string& command, int& pid);
 /// Waits for a child of SpawnPipeWriter; its wait status, or -1.
 int WaitChild(int pid);
-/// True when `path` names a file the user may execute.
-bool IsExecutable(const std::string& path);
 /// write(2) to a pipe with SIGPIPE held off, so a reader that went away gives
 /// EPIPE instead of ending the program. Counts as a "write".
 long WritePipe(int fd, const void* buf, size_t count);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,7 +30,7 @@ bool OnPath(const char* program) {
     std::string candidate(dir.empty() ? std::string_view(".") : dir);
     candidate += '/';
     candidate += program;
-    if (host::IsExecutable(candidate)) return true;
+    if (host::Access(candidate, X_OK) == 0) return true;
     if (end == std::string_view::npos) return false;
     rest.remove_prefix(end + 1);
   }

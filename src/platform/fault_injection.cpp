@@ -1,6 +1,7 @@
 #include "platform/fault_injection.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,16 @@ struct Fault {
 };
 
 std::vector<Fault> g_faults;
-std::array<long, static_cast<size_t>(HostCall::kCount)> g_counts{};
+// Counted with atomics: the squeezer's and unsqueezer's output is written from
+// a second thread (write behind) while the program's own thread reads.
+using Counts = std::array<std::atomic<long>, static_cast<size_t>(HostCall::kCount)>;
+Counts g_counts{};
 bool g_counting = false;
-std::array<long, static_cast<size_t>(HostCall::kCount)> g_totals{};
+Counts g_totals{};
+
+void Reset(Counts& counts) {
+  for (std::atomic<long>& c : counts) c.store(0, std::memory_order_relaxed);
+}
 std::string g_count_path;
 int64_t g_fixed_clock = -1;
 
@@ -96,9 +104,9 @@ bool ParseOne(std::string_view item, Fault& f) {
 // never fails a call because of its environment. Unarmed, a call costs one test
 // of an empty vector.
 int InjectedFault(HostCall kind) {
-  if (g_counting) ++g_totals[static_cast<size_t>(kind)];
+  if (g_counting) g_totals[static_cast<size_t>(kind)].fetch_add(1, std::memory_order_relaxed);
   if (g_faults.empty()) return 0;
-  long n = ++g_counts[static_cast<size_t>(kind)];
+  const long n = g_counts[static_cast<size_t>(kind)].fetch_add(1, std::memory_order_relaxed) + 1;
   for (const Fault& f : g_faults) {
     if (f.kind == kind && (n == f.nth || (f.onwards && n > f.nth))) return f.err;
   }
@@ -106,13 +114,13 @@ int InjectedFault(HostCall kind) {
 }
 
 void SetFault(HostCall kind, int nth, int err) {
-  g_counts[static_cast<size_t>(kind)] = 0;
+  g_counts[static_cast<size_t>(kind)].store(0, std::memory_order_relaxed);
   g_faults.push_back(Fault{kind, nth, false, err});
 }
 
 void ClearFaults() {
   g_faults.clear();
-  g_counts.fill(0);
+  Reset(g_counts);
 }
 
 bool ParseFaults(std::string_view text) {
@@ -134,10 +142,12 @@ bool ParseFaults(std::string_view text) {
 
 void StartCountingCalls() {
   g_counting = true;
-  g_totals.fill(0);
+  Reset(g_totals);
 }
 
-long CountedCalls(HostCall kind) { return g_counting ? g_totals[static_cast<size_t>(kind)] : 0; }
+long CountedCalls(HostCall kind) {
+  return g_counting ? g_totals[static_cast<size_t>(kind)].load(std::memory_order_relaxed) : 0;
+}
 
 const char* HostCallName(HostCall kind) { return kKindNames[static_cast<size_t>(kind)]; }
 
@@ -149,7 +159,7 @@ void WriteCallCounts() {
   std::FILE* f = std::fopen(g_count_path.c_str(), "w");
   if (f == nullptr) return;
   for (size_t i = 0; i < static_cast<size_t>(HostCall::kCount); ++i)
-    std::fprintf(f, "%s %ld\n", kKindNames[i], g_totals[i]);
+    std::fprintf(f, "%s %ld\n", kKindNames[i], g_totals[i].load(std::memory_order_relaxed));
   std::fclose(f);
 }
 

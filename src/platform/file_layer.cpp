@@ -310,18 +310,34 @@ int FileWrite(int handle, const void* buf, unsigned count) {
       break;
   }
   h->written = true;
+  return WriteOutcome(WriteToHost(h->fd, buf, count), count);
+}
+
+int WriteToHost(int fd, const void* buf, unsigned count) {
   const char* p = static_cast<const char*>(buf);
   unsigned done = 0;
   while (done < count) {
-    long n = host::Write(h->fd, p + done, count - done);
-    if (n < 0) {
-      int r = host::DosError(HostOpKind::kWrite);
-      return Fail(r == 0 ? kDiskFull : r);
-    }
-    if (n == 0) return Fail(kDiskFull);
+    long n = host::Write(fd, p + done, count - done);
+    if (n < 0) return errno == 0 ? kHostWriteShort : errno;
+    if (n == 0) return kHostWriteShort;
     done += static_cast<unsigned>(n);
   }
-  return static_cast<int>(count);
+  return 0;
+}
+
+int WriteOutcome(int host_result, unsigned count) {
+  if (host_result == 0) return static_cast<int>(count);
+  if (host_result == kHostWriteShort) return Fail(kDiskFull);
+  errno = host_result;
+  const int r = host::DosError(HostOpKind::kWrite);
+  return Fail(r == 0 ? kDiskFull : r);
+}
+
+int HostFileForWriting(int handle) {
+  Handle* h = Get(handle);
+  if (!h || h->kind != Kind::kFile) return -1;
+  h->written = true;
+  return h->fd;
 }
 
 namespace {

@@ -43,6 +43,20 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
+// FileWrite in two halves, for a write made on another thread (write_behind.h).
+// WriteToHost writes all `count` bytes to a host descriptor and touches nothing
+// but the host and errno, so any thread may call it: 0 when every byte went
+// out, else the host's error number, or kHostWriteShort when the host took no
+// more bytes without one. WriteOutcome, on the program's own thread, turns that
+// result into FileWrite's answer: `count`, or -1 with the DOS error set (or
+// CriticalError thrown) exactly as FileWrite fails for the same host result.
+constexpr int kHostWriteShort = -1;
+int WriteToHost(int fd, const void* buf, unsigned count);
+int WriteOutcome(int host_result, unsigned count);
+/// The host descriptor of a handle open on a host file, the handle then counting
+/// as written (its close checks for lost data); -1 for a device or a bad handle.
+int HostFileForWriting(int handle);
+
 /// Moves the next bytes of `from` to `to`, from and to their current positions:
 /// through the kernel's copy service between two host files where it works (up
 /// to 1 MiB a call), else through `buf`, at most `buf_size` bytes a call. Only

@@ -11,7 +11,7 @@ int HandleSource::ReadBlock(uint8_t* buf, unsigned count) {
 bool HandleSource::Rewind() { return dos::FileSeek(handle_, 0, dos::kSeekSet) == 0; }
 
 bool HandleSink::WriteBlock(const uint8_t* buf, unsigned count) {
-  return dos::FileWrite(handle_, buf, count) == static_cast<int>(count);
+  return behind_.Write(buf, count) == static_cast<int>(count);
 }
 
 }  // namespace fw::sq

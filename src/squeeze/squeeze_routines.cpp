@@ -118,7 +118,9 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   HandleSink sink(slots.squeeze_output);
   const EncodeStatus status =
       SqueezeStream(source, sink, input_name, g_input, g_output, ShowProgress);
-  if (status == EncodeStatus::kDone) {
+  // Every block written (or the first failure known) before the output closes.
+  const bool written = sink.Finish();
+  if (status == EncodeStatus::kDone && written) {
     CloseSlot(slots.squeeze_input);
     // A close that fails may have lost the last blocks: "done." only after the
     // output is safely closed, else it is a failed write like any other.
@@ -128,8 +130,9 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
     }
   }
   // A half-written squeezed file is worth nothing; do not leave it behind.
-  ShowMessage(status == EncodeStatus::kReadFailed ? "Read error. Cannot squeeze file."
-                                                  : "Create or write error. Cannot squeeze file.");
+  ShowMessage(status == EncodeStatus::kReadFailed && written
+                  ? "Read error. Cannot squeeze file."
+                  : "Create or write error. Cannot squeeze file.");
   CloseSlot(slots.squeeze_output);
   dos::FileDelete(output_path);
   CloseSlot(slots.squeeze_input);
@@ -184,7 +187,12 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   HandleSink sink(slots.squeeze_output);
   g_output.Attach(&sink);
   const DecodeResult decoded = DecodeCodeStream(g_input, g_header.table, g_output);
-  if (decoded.write_failed) {
+  // The last block too, and every block written (or the first failure known)
+  // before the output closes. A failure the decoder already met is met again
+  // by Finish, which then only reports it once more.
+  const bool flushed = !decoded.write_failed && g_output.Flush();
+  const bool written = sink.Finish() && flushed;
+  if (!written) {
     ShowMessage("Disk is Full.");
     CloseSlot(slots.squeeze_input);
     CloseSlot(slots.squeeze_output);
@@ -192,11 +200,6 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   }
   const bool read_failed = g_input.read_failed();
   CloseSlot(slots.squeeze_input);
-  if (!g_output.Flush()) {
-    ShowMessage("Disk is Full.");
-    CloseSlot(slots.squeeze_output);
-    return Outcome::kStop;
-  }
   if (CloseSlot(slots.squeeze_output) != 0) {
     ShowMessage("Disk is Full.");
     return Outcome::kStop;

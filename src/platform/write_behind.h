@@ -1,0 +1,81 @@
+#pragma once
+// Write-behind for one open file: the caller hands over its blocks and goes on
+// making the next ones while a second thread writes them. On this host most of
+// the cost of writing a file in 10,000-byte blocks is the host's work per call,
+// which then overlaps with the caller's own work instead of adding to it.
+//
+// What the file receives is what FileWrite calls would have given it: the same
+// blocks, one host write sequence each, in the same order, and nothing after the
+// first block that failed. Only the moment the caller learns of a failure moves:
+// a failed block is reported by the next Write, or by Finish, as FileWrite would
+// have reported it (-1 with the DOS error set, or CriticalError thrown), on the
+// caller's thread. A caller that stops at the first failure therefore stops as
+// before, having made a few more blocks in memory that are never written.
+//
+// The writing thread makes no call but the host write itself: no DOS state, no
+// console, no signal (every signal is blocked in it), so it can never be the one
+// that reports an error. A handle that is no host file (NUL, CON, the printer),
+// a block larger than a slot, or a thread the host will not start, is written
+// directly with FileWrite.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace dos {
+
+class WriteBehind {
+ public:
+  /// Write-behind for `handle`, which stays open and owned by the caller, with
+  /// room for blocks of up to `block_size` bytes.
+  WriteBehind(int handle, unsigned block_size);
+  /// Writes what is still queued and waits for it; a failure then is not
+  /// reported (call Finish to learn of it).
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  /// Queues `count` bytes for writing: returns `count`, or fails as FileWrite
+  /// fails when a block queued before this one failed (this block then is never
+  /// written).
+  int Write(const void* buf, unsigned count);
+
+  /// Waits until every queued block is written: 0, or the failure of the block
+  /// that failed as FileWrite would give it. Later Writes go directly to the file.
+  int Finish();
+
+ private:
+  static constexpr uint32_t kSlots = 64;
+  // An idle writer is woken when this many blocks wait (or at the end), so the
+  // two threads meet once every few blocks rather than at every block.
+  static constexpr uint32_t kWakeAt = 32;
+  static constexpr uint32_t kEnd = UINT32_MAX;  // a slot length: the writer stops
+
+  void Run();
+  void Push(const void* buf, uint32_t length);
+  void Stop();
+
+  int handle_;
+  int fd_ = -1;  // -1: every write goes directly to the file
+  unsigned block_size_;
+  std::unique_ptr<uint8_t[]> data_;  // kSlots blocks of block_size_ bytes
+  uint32_t lengths_[kSlots] = {};
+  // Blocks handed over and blocks the writer is done with, both counted from 0;
+  // slot i % kSlots holds block i.
+  std::atomic<uint32_t> produced_{0};
+  std::atomic<uint32_t> consumed_{0};
+  // 0 until a block fails; then WriteToHost's result for it.
+  std::atomic<int> failure_{0};
+  // Who sleeps: set under mutex_ just before waiting on its condition.
+  std::atomic<bool> writer_idle_{false};
+  std::atomic<bool> caller_waiting_{false};
+  std::mutex mutex_;
+  std::condition_variable work_;  // the writer waits here for blocks
+  std::condition_variable room_;  // the caller waits here for a free slot
+  std::thread writer_;
+};
+
+}  // namespace dos

@@ -280,12 +280,26 @@ int FileRead(int handle, void* buf, unsigned count) {
       return 0;
     case Kind::kCon:
       return ReadKeys(buf, count);
-    default: {
-      long n = host::Read(h->fd, buf, count);
-      if (n < 0) return Fail(host::DosError(HostOpKind::kRead));
-      return static_cast<int>(n);
-    }
+    default:
+      return ReadOutcome(ReadFromHost(h->fd, buf, count));
   }
+}
+
+int64_t ReadFromHost(int fd, void* buf, unsigned count) {
+  const long n = host::Read(fd, buf, count);
+  if (n >= 0) return n;
+  return errno > 0 ? -errno : -EIO;
+}
+
+int ReadOutcome(int64_t host_result) {
+  if (host_result >= 0) return static_cast<int>(host_result);
+  errno = static_cast<int>(-host_result);
+  return Fail(host::DosError(HostOpKind::kRead));
+}
+
+int HostFileForReading(int handle) {
+  const Handle* h = Get(handle);
+  return h && h->kind == Kind::kFile ? h->fd : -1;
 }
 
 int FileWrite(int handle, const void* buf, unsigned count) {

@@ -43,6 +43,16 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
+// FileRead of a host file in two halves, for a read made on another thread
+// (read_ahead.h): ReadFromHost, which touches nothing but the host and errno,
+// gives the bytes read or minus the host's error number; ReadOutcome, on the
+// program's own thread, gives FileRead's answer for that result.
+int64_t ReadFromHost(int fd, void* buf, unsigned count);
+int ReadOutcome(int64_t host_result);
+/// The host descriptor of a handle open on a host file; -1 for a device or a
+/// bad handle.
+int HostFileForReading(int handle);
+
 // FileWrite in two halves, for a write made on another thread (write_behind.h).
 // WriteToHost writes all `count` bytes to a host descriptor and touches nothing
 // but the host and errno, so any thread may call it: 0 when every byte went

@@ -19,11 +19,9 @@
 // directly with FileWrite.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <thread>
+
+#include "platform/block_ring.h"
 
 namespace dos {
 
@@ -48,34 +46,19 @@ class WriteBehind {
   int Finish();
 
  private:
-  static constexpr uint32_t kSlots = 64;
-  // An idle writer is woken when this many blocks wait (or at the end), so the
-  // two threads meet once every few blocks rather than at every block.
-  static constexpr uint32_t kWakeAt = 32;
-  static constexpr uint32_t kEnd = UINT32_MAX;  // a slot length: the writer stops
+  static constexpr unsigned kEnd = UINT32_MAX;  // a block length: the writer stops
 
   void Run();
-  void Push(const void* buf, uint32_t length);
+  void Push(const void* buf, unsigned length, bool now);
   void Stop();
 
   int handle_;
   int fd_ = -1;  // -1: every write goes directly to the file
   unsigned block_size_;
-  std::unique_ptr<uint8_t[]> data_;  // kSlots blocks of block_size_ bytes
-  uint32_t lengths_[kSlots] = {};
-  // Blocks handed over and blocks the writer is done with, both counted from 0;
-  // slot i % kSlots holds block i.
-  std::atomic<uint32_t> produced_{0};
-  std::atomic<uint32_t> consumed_{0};
+  uint32_t next_ = 0;  // the number of the next block handed over
   // 0 until a block fails; then WriteToHost's result for it.
   std::atomic<int> failure_{0};
-  // Who sleeps: set under mutex_ just before waiting on its condition.
-  std::atomic<bool> writer_idle_{false};
-  std::atomic<bool> caller_waiting_{false};
-  std::mutex mutex_;
-  std::condition_variable work_;  // the writer waits here for blocks
-  std::condition_variable room_;  // the caller waits here for a free slot
-  std::thread writer_;
+  BlockRing ring_;  // each block's length is its slot's result
 };
 
 }  // namespace dos

@@ -3,20 +3,30 @@
 // Disk and device failures inside the file layer throw dos::CriticalError, which
 // passes straight through the codec to the command loop.
 
+#include "platform/read_ahead.h"
 #include "platform/write_behind.h"
 #include "squeeze/block_stream.h"
 #include "squeeze/squeezed_format.h"
 
 namespace fw::sq {
 
+// With `read_ahead` its blocks are read ahead of the codec
+// (platform/read_ahead.h): for the squeezer, which reads its input to the end
+// in every pass, so the reads stay the ones it makes. The unsqueezer stops at
+// the end symbol, which may come before the end of the file, so it reads
+// directly.
 class HandleSource : public BlockSource {
  public:
-  explicit HandleSource(int handle) : handle_(handle) {}
+  HandleSource(int handle, bool read_ahead)
+      : handle_(handle), ahead_(handle, read_ahead ? kBlockSize : 0) {}
   int ReadBlock(uint8_t* buf, unsigned count) override;
   bool Rewind() override;
+  /// Stops reading ahead; before the handle is closed.
+  void Finish() { ahead_.Stop(); }
 
  private:
   int handle_;
+  dos::ReadAhead ahead_;  // of block size 0 when not reading ahead: reads directly
 };
 
 // Writes its blocks behind the codec (platform/write_behind.h): a failed block

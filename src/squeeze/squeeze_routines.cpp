@@ -114,11 +114,13 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   line += ", ";
   ShowProgress(line.c_str());
 
-  HandleSource source(slots.squeeze_input);
+  HandleSource source(slots.squeeze_input, true);
   HandleSink sink(slots.squeeze_output);
   const EncodeStatus status =
       SqueezeStream(source, sink, input_name, g_input, g_output, ShowProgress);
-  // Every block written (or the first failure known) before the output closes.
+  // No read ahead left running, and every block written (or the first failure
+  // known), before the files close.
+  source.Finish();
   const bool written = sink.Finish();
   if (status == EncodeStatus::kDone && written) {
     CloseSlot(slots.squeeze_input);
@@ -148,7 +150,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
     slots.squeeze_input = 0;
     return OpenFailed(input);
   }
-  HandleSource source(slots.squeeze_input);
+  HandleSource source(slots.squeeze_input, false);
   g_input.Attach(&source);
   const HeaderStatus status = ReadSqueezeHeader(g_input, g_header);
   const std::string_view stored(g_header.name, static_cast<size_t>(g_header.name_length));

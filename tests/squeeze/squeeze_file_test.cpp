@@ -155,6 +155,43 @@ TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
   });
 }
 
+// Far into a large file the input is read ahead and the output written behind
+// the encoder: a failure there still ends the squeeze as at its own call. The
+// 150-block input takes 151 reads a pass.
+TEST(SqueezeFile, AFailureFarIntoALargeFileEndsTheSqueezeAsAtItsOwnCall) {
+  const std::string end = "\n\r";
+  const std::string words = "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, ";
+  const std::string fail = Msg("Create or write error. Cannot squeeze file.");
+  const std::string big = Big(1500000);
+  const Fixture files = {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}};
+  RunRows({
+      {"a failed read in the second pass",
+       files,
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:200:EACCES"},
+       words + Msg("Read error. Cannot squeeze file.") + end,
+       1,
+       {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
+      {"a failed read at the end of the first pass",
+       files,
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:151:EACCES"},
+       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, " + Msg("Read error. Cannot squeeze file.") + end,
+       1,
+       {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
+      {"a disk full once, at the 60th block",
+       files,
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:60:ENOSPC"},
+       words + fail + end,
+       1,
+       {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
+      {"a disk that stays full from the 60th block",
+       files,
+       {.args = {"--squeeze", "big.bin"}, .faults = "write:60+:EDQUOT"},
+       words + fail + end,
+       1,
+       {{"big.bqn", std::nullopt}}},
+  });
+}
+
 // A real full disk: a 64 KiB tmpfs mounted over the output directory in a
 // private mount namespace, and an input that squeezes to several times that.
 TEST(SqueezeFile, OntoAFullTmpfsTheSqueezeStopsAndLeavesNothing) {

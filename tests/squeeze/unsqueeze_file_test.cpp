@@ -259,6 +259,36 @@ TEST(UnsqueezeFile, Refusals) {
   });
 }
 
+// Far into a large file the decoder runs ahead of the writes: a failed block
+// write still keeps exactly the blocks before it, though the disk would take
+// the next one again.
+TEST(UnsqueezeFile, AFailedWriteFarIntoALargeFileKeepsExactlyTheBlocksBeforeIt) {
+  const std::string big = Big(1500000);  // 150 blocks
+  const std::string big_sq = Squeezed(big, "BIG.TXT");
+  const std::string end = "\n\r";
+  RunRows({
+      {"disk full at the 100th block",
+       {{.path = "big.tqt", .content = big_sq},
+        {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
+       {.args = {"--unsqueeze", "big.tqt", "b.tqt"}, .faults = "write:100:ENOSPC"},
+       UsqLine("BIG.TQT", "BIG.TXT") + Msg("Disk is Full.") + end,
+       1,
+       {{"big.txt", big.substr(0, 990000)}, {"b.txt", std::nullopt}}},
+      {"a disk error at the 100th block",
+       {{.path = "big.tqt", .content = big_sq}},
+       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:100:EIO"},
+       UsqLine("BIG.TQT", "BIG.TXT") + Msg("Diskette I/O error. Check disk and try again.") + end,
+       1,
+       {{"big.txt", big.substr(0, 990000)}}},
+      {"disk full at the last block",
+       {{.path = "big.tqt", .content = big_sq}},
+       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:150+:ENOSPC"},
+       UsqLine("BIG.TQT", "BIG.TXT") + Msg("Disk is Full.") + end,
+       1,
+       {{"big.txt", big.substr(0, 1490000)}}},
+  });
+}
+
 // The stored name is outside input: whatever stands under that name in the
 // output directory, the output is written there as a new file, never through a
 // symbolic link to somewhere else.

@@ -11,27 +11,14 @@
 #include <span>
 #include <vector>
 
+#include "../tests/squeeze/full_disk_sink.h"
 #include "../tests/squeeze/reference_codec.h"
 #include "squeeze/memory_streams.h"
 #include "squeeze/squeeze_encoder.h"
 
 namespace {
 
-class FullDiskSink : public fw::sq::BlockSink {
- public:
-  explicit FullDiskSink(int fail_from) : fail_from_(fail_from) {}
-  bool WriteBlock(const uint8_t* buf, unsigned count) override {
-    ++writes;
-    if (fail_from_ != 0 && writes >= fail_from_) return false;
-    bytes.insert(bytes.end(), buf, buf + count);
-    return true;
-  }
-  std::vector<uint8_t> bytes;
-  int writes = 0;
-
- private:
-  int fail_from_;
-};
+using fw_test::FullDiskSink;
 
 fw::sq::InputBuffer g_in;
 fw::sq::OutputBuffer g_out;

@@ -26,7 +26,7 @@ bool IsSeparator(char c) {
 }  // namespace
 
 bool IsFileNameTerminator(unsigned char c) {
-  if (c < 0x20) return true;
+  if (c < 0x20 || IsSeparator(static_cast<char>(c))) return true;
   switch (c) {
     case '.':
     case '"':
@@ -34,14 +34,6 @@ bool IsFileNameTerminator(unsigned char c) {
     case '\\':
     case '[':
     case ']':
-    case ':':
-    case '<':
-    case '|':
-    case '>':
-    case '+':
-    case '=':
-    case ';':
-    case ',':
     case ' ':
       return true;
     default:

@@ -1,7 +1,6 @@
 #include "harness/live_run.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,6 +15,8 @@
 #include <iterator>
 #include <regex>
 #include <stdexcept>
+
+#include "harness/transcript.h"
 
 namespace fw_test {
 namespace {
@@ -82,30 +83,8 @@ LiveResult RunLive(const LiveSetup& setup, const std::string& binary) {
     throw std::runtime_error("pipe");
   std::vector<std::string> args = {binary.empty() ? std::string(FILEWARD_BINARY) : binary};
   args.insert(args.end(), setup.args.begin(), setup.args.end());
-  std::vector<std::string> env = setup.env;
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    // Only the three standard descriptors go over: the test's other threads may
-    // hold files open at the moment of the fork.
-    ::close_range(3, ~0U, 0);
-    if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) _exit(126);
-    if (setup.uid != 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(setup.gid) != 0 || ::setuid(setup.uid) != 0)
-        _exit(125);
-    }
-    ::execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = SpawnChild(std::move(args), setup.env, setup.cwd, in[0], out[1], err[1],
+                               setup.uid, setup.gid);
   // The parent keeps the read end of the key pipe to see how many keys are left.
   const int peek = in[0];
   int keys_fd = in[1];

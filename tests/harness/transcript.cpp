@@ -1,6 +1,7 @@
 #include "harness/transcript.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -210,7 +211,11 @@ pid_t StartFileward(const TempTree& tree, const RunSpec& run, int in, int out, i
   std::vector<std::string> args = {FILEWARD_BINARY};
   for (const auto& a : run.args) args.push_back(Replace(a, "{root}", tree.root()));
   const std::string cwd = tree.root() + (run.cwd.empty() ? "" : "/" + run.cwd);
+  return SpawnChild(std::move(args), std::move(env), cwd, in, out, err);
+}
 
+pid_t SpawnChild(std::vector<std::string> args, std::vector<std::string> env,
+                 const std::string& cwd, int in, int out, int err, uid_t uid, gid_t gid) {
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -223,9 +228,13 @@ pid_t StartFileward(const TempTree& tree, const RunSpec& run, int in, int out, i
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    // Only the three standard descriptors go over.
+    // Only the three standard descriptors go over: the test's other threads may
+    // hold files open at the moment of the fork.
     ::close_range(3, ~0U, 0);
-    if (::chdir(cwd.c_str()) != 0) _exit(126);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(126);
+    if (uid != 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(125);
+    }
     ::execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -83,6 +83,14 @@ struct RunResult {
 /// `err`; no other descriptor goes over. The child's process id.
 pid_t StartFileward(const TempTree& tree, const RunSpec& run, int in, int out, int err);
 
+/// Starts the program `args[0]` (a path) with `args` and exactly the environment
+/// `env`, in `cwd` (the caller's own when empty), with `in`, `out` and `err` as
+/// its standard streams and no other descriptor, as `uid` and `gid` when uid is
+/// not 0. The child's pid; it exits 126, 125 or 127 when the directory, the user
+/// or the program cannot be taken. Throws when fork fails.
+pid_t SpawnChild(std::vector<std::string> args, std::vector<std::string> env,
+                 const std::string& cwd, int in, int out, int err, uid_t uid = 0, gid_t gid = 0);
+
 /// Time text "YYYY-MM-DD HH:MM:SS" (UTC) as seconds since the epoch.
 int64_t UtcSeconds(const std::string& text);
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "full_disk_sink.h"
 #include "reference_codec.h"
 #include "squeeze/bit_packer.h"
 #include "squeeze/decoder.h"
@@ -20,26 +21,6 @@
 
 namespace fw_test {
 namespace {
-
-// Accepts writes before the `fail_from`th (1-based; 0 never fails) and refuses
-// that one and every later one.
-class FullDiskSink : public fw::sq::BlockSink {
- public:
-  explicit FullDiskSink(int fail_from) : fail_from_(fail_from) {}
-  bool WriteBlock(const uint8_t* buf, unsigned count) override {
-    ++writes;
-    if (count == 0 || count > fw::sq::kBlockSize) bad_sizes = true;
-    if (fail_from_ != 0 && writes >= fail_from_) return false;
-    bytes.insert(bytes.end(), buf, buf + count);
-    return true;
-  }
-  std::vector<uint8_t> bytes;
-  int writes = 0;
-  bool bad_sizes = false;
-
- private:
-  int fail_from_;
-};
 
 // How many block writes a run with a sink that never fails makes.
 int BlocksOf(size_t bytes) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/attribute_store.h"
+#include "platform/dos_name.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
 
@@ -127,9 +128,7 @@ int GetFileAttributes(std::string_view path, uint8_t& attr) {
 int SetFileAttributes(std::string_view path, uint8_t attr) {
   // "." and ".." name the directory itself and its parent, whose own entries
   // live elsewhere: setting them here would change what was not asked for.
-  const size_t cut = path.find_last_of("\\/:");
-  const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  if (last == "." || last == "..") return 5;
+  if (LastIsDotName(path)) return 5;
   Located loc;
   int r = Locate(path, loc);
   if (r != 0) return r == 15 ? 3 : r;

@@ -7,9 +7,9 @@
 
 namespace dos {
 
-BlockRing::BlockRing(unsigned block_size, unsigned spare)
-    : size_(block_size + spare),
-      data_(new (std::nothrow) uint8_t[static_cast<size_t>(kSlots) * (block_size + spare)]) {}
+BlockRing::BlockRing(unsigned block_size)
+    : size_(block_size),
+      data_(new (std::nothrow) uint8_t[static_cast<size_t>(kSlots) * block_size]) {}
 
 BlockRing::~BlockRing() {
   Cancel();
@@ -69,9 +69,9 @@ uint32_t BlockRing::WaitForBlock(uint32_t next) {
   return filled;
 }
 
-void BlockRing::Taken(uint32_t next, bool now) {
+void BlockRing::Taken(uint32_t next) {
   taken_.store(next + 1);
-  if (filler_asleep_.load() && (now || kSlots - (filled_.load() - (next + 1)) >= kWakeAt)) {
+  if (filler_asleep_.load() && kSlots - (filled_.load() - (next + 1)) >= kWakeAt) {
     Wake(slots_);
   }
 }

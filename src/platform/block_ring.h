@@ -22,9 +22,9 @@ class BlockRing {
   static constexpr uint32_t kSlots = 64;
   static constexpr uint32_t kWakeAt = kSlots / 2;
 
-  /// Slots of `block_size` bytes plus `spare`; ok() is false when there is no
-  /// memory for them.
-  BlockRing(unsigned block_size, unsigned spare);
+  /// Slots of `block_size` bytes; ok() is false when there is no memory for
+  /// them.
+  explicit BlockRing(unsigned block_size);
   ~BlockRing();
   BlockRing(const BlockRing&) = delete;
   BlockRing& operator=(const BlockRing&) = delete;
@@ -51,11 +51,10 @@ class BlockRing {
   /// The taking side: waits until block `next` is filled (or Cancel); the number
   /// of blocks filled then. Returns `next` when cancelled.
   uint32_t WaitForBlock(uint32_t next);
-  /// The taking side: done with block `next`; wakes the filler at once with `now`.
-  void Taken(uint32_t next, bool now);
+  /// The taking side: done with block `next`.
+  void Taken(uint32_t next);
   /// Makes every wait return; the sides then stop.
   void Cancel();
-  bool cancelled() const { return cancelled_.load(); }
 
  private:
   void Wake(std::condition_variable& cv);

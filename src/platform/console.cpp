@@ -254,12 +254,12 @@ void DirectConsoleWrite(std::string_view bytes) {
 // written before it. An unfinished UTF-8 sequence carries over between the two:
 // it holds no control byte, so the rules agree on it. A carriage return goes in
 // after a line feed, where no sequence can be unfinished.
-void DirectConsoleWriteText(std::string_view bytes, bool cr_after_lf) {
+void DirectConsoleWriteText(std::string_view bytes) {
   ConsoleState& s = State();
   if (!s.started) Start();
   if (!s.out.empty()) RenderOut(false);
   for (;;) {
-    const size_t lf = cr_after_lf ? bytes.find('\n') : std::string_view::npos;
+    const size_t lf = bytes.find('\n');
     if (lf == std::string_view::npos) break;
     RenderBytes(bytes.substr(0, lf + 1), s.charset, s.pending, false, s.rendered, true);
     s.rendered.push_back('\r');

@@ -46,9 +46,9 @@ void DirectConsoleWrite(std::string_view bytes);
 
 /// Writes the bytes of a file being shown, as DirectConsoleWrite does but
 /// stricter: only LF and CR pass as controls, every other control byte (BEL, BS
-/// and TAB included) is drawn as its code page 437 glyph. With `cr_after_lf`, a
-/// carriage return follows every line feed.
-void DirectConsoleWriteText(std::string_view bytes, bool cr_after_lf);
+/// and TAB included) is drawn as its code page 437 glyph. A carriage return
+/// follows every line feed.
+void DirectConsoleWriteText(std::string_view bytes);
 
 /// 07h: waits for a key and returns its code (0 to 255). An extended key gives 0
 /// and its scan code on the next call. At the end of input: Terminate(1).

@@ -68,10 +68,7 @@ int MakeDirectory(std::string_view path) {
       loc.parent->Bind(loc.name, candidate, true);
       return 0;
     }
-    if (errno != EEXIST) {
-      int e = host::DosError(HostOpKind::kCreate);
-      return e == 0 ? kDirectoryFull : e;
-    }
+    if (errno != EEXIST) return host::DosError(HostOpKind::kCreate);
     if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
   }
   return 5;

@@ -169,4 +169,10 @@ Name11 MakeAlias(std::string_view base, std::string_view ext, unsigned n) {
   return out;
 }
 
+bool LastIsDotName(std::string_view path) {
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  return last == "." || last == "..";
+}
+
 }  // namespace dos

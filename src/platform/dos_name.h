@@ -46,6 +46,10 @@ bool PatternTo11(std::string_view pattern, Name11& out);
 /// True when `name` matches `pattern` byte for byte, '?' matching anything.
 bool Match11(const Name11& pattern, const Name11& name);
 
+/// True when the last component of a DOS path is "." or "..": the directory
+/// itself or its parent, not an entry of its own.
+bool LastIsDotName(std::string_view path);
+
 /// The parts of a host name that need an alias: blanks and leading dots dropped,
 /// every dot but the last dropped, other characters outside the DOS set (and
 /// every byte from 0x80 up) made '_', a-z upper-cased. `base` is the whole

@@ -149,8 +149,6 @@ long CountedCalls(HostCall kind) {
   return g_counting ? g_totals[static_cast<size_t>(kind)].load(std::memory_order_relaxed) : 0;
 }
 
-const char* HostCallName(HostCall kind) { return kKindNames[static_cast<size_t>(kind)]; }
-
 #ifdef FILEWARD_FAULT_SEAM
 namespace {
 
@@ -167,8 +165,6 @@ void WriteCallCounts() {
 #endif
 
 int64_t FixedClock() { return g_fixed_clock; }
-
-void SetFixedClock(int64_t seconds) { g_fixed_clock = seconds; }
 
 void LoadFaultsFromEnvironment() {
 #ifdef FILEWARD_FAULT_SEAM

@@ -89,9 +89,6 @@ void StartCountingCalls();
 /// The number of calls of `kind` since StartCountingCalls; 0 when not counting.
 long CountedCalls(HostCall kind);
 
-/// The lower-case name of `kind` as FILEWARD_FAULTS spells it.
-const char* HostCallName(HostCall kind);
-
 /// Reads FILEWARD_FAULTS, FILEWARD_FAULT_COUNT and FILEWARD_CLOCK from the
 /// environment when the seam is compiled in; a count file that cannot be written
 /// at exit is passed over, a clock that is not "YYYY-MM-DD HH:MM:SS" is ignored.
@@ -103,8 +100,5 @@ void LoadFaultsFromEnvironment();
 /// transcripts can show them. Seconds since the
 /// epoch, or -1 when no clock is set (always in release builds).
 int64_t FixedClock();
-
-/// Sets the fixed clock (seconds since the epoch, -1 for none). Test use only.
-void SetFixedClock(int64_t seconds);
 
 }  // namespace dos

@@ -10,6 +10,7 @@
 #include "platform/attribute_store.h"
 #include "platform/console.h"
 #include "platform/critical_error.h"
+#include "platform/dos_name.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
 #include "platform/printer.h"
@@ -54,12 +55,6 @@ Device DeviceOf(std::string_view name) {
   if (base == "PRN" || base == "LPT1") return Device::kPrn;
   if (IsDeviceName(base)) return Device::kOther;
   return Device::kNone;
-}
-
-bool LastIsDotName(std::string_view name) {
-  size_t cut = name.find_last_of("\\/:");
-  std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
-  return last == "." || last == "..";
 }
 
 std::string_view DropColon(std::string_view name) {
@@ -133,11 +128,8 @@ int MakeNew(Located& loc, Make make, std::string& host_name) {
       host_name = candidate;
       return 0;
     }
-    if (errno != EEXIST) {
-      // Whatever the host's reason, no entry was made: never report success.
-      const int e = host::DosError(HostOpKind::kCreate);
-      return e == 0 ? kDirectoryFull : e;
-    }
+    // Whatever the host's reason, no entry was made: never report success.
+    if (errno != EEXIST) return host::DosError(HostOpKind::kCreate);
     // An entry the view did not know: when it shows the new DOS name itself, the
     // name is taken; never make a second host entry under it.
     if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
@@ -155,8 +147,7 @@ int ReplaceLink(Located& loc) {
   const int fd = host::Open(loc.host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, true);
   if (fd < 0) {
     loc.parent->MarkGone(loc.name);
-    const int e = host::DosError(HostOpKind::kCreate);
-    return Fail(e == 0 ? kDirectoryFull : e);
+    return Fail(host::DosError(HostOpKind::kCreate));
   }
   loc.parent->Bind(loc.name, loc.host.substr(loc.host.find_last_of('/') + 1), false);
   return fd;
@@ -245,10 +236,7 @@ int FileCreate(std::string_view name, CreateLinks links) {
       if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
       CheckWritable(*loc.drive);
       fd = host::Open(loc.host, O_RDWR | O_TRUNC | no_follow, 0, true);
-      if (fd < 0) {
-        const int e = host::DosError(HostOpKind::kCreate);
-        return Fail(e == 0 ? kDirectoryFull : e);
-      }
+      if (fd < 0) return Fail(host::DosError(HostOpKind::kCreate));
     }
   } else {
     CheckWritable(*loc.drive);

@@ -440,15 +440,13 @@ int RunChild(const std::vector<std::string>& args, const std::string& cwd, bool 
     n = ::read(report[0], &err, sizeof err);
   } while (n == -1 && errno == EINTR);
   ::close(report[0]);
-  pid_t w;
-  do {
-    w = ::waitpid(pid, &status, 0);
-  } while (w == -1 && errno == EINTR);
+  const int waited = WaitChild(pid);
   if (n != 0) {
     errno = n == static_cast<ssize_t>(sizeof err) ? err : ECHILD;
     return -1;
   }
-  if (w != pid) return -1;
+  if (waited < 0) return -1;
+  status = waited;
   return 0;
 }
 

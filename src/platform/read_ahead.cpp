@@ -7,7 +7,7 @@
 namespace dos {
 
 ReadAhead::ReadAhead(int handle, unsigned block_size)
-    : handle_(handle), block_size_(block_size), ring_(block_size, 0) {
+    : handle_(handle), block_size_(block_size), ring_(block_size) {
   fd_ = block_size == 0 || !ring_.ok() ? -1 : HostFileForReading(handle);
 }
 
@@ -47,7 +47,7 @@ int ReadAhead::Read(void* buf, unsigned count) {
   ring_.WaitForBlock(next_);
   const int64_t r = ring_.Result(next_);
   if (r > 0) std::memcpy(buf, ring_.Slot(next_), static_cast<size_t>(r));
-  ring_.Taken(next_++, false);
+  ring_.Taken(next_++);
   if (r != static_cast<int64_t>(block_size_)) {
     // The reader's last block: it has returned; later reads go directly.
     ring_.Join();

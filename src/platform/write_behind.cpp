@@ -7,7 +7,7 @@
 namespace dos {
 
 WriteBehind::WriteBehind(int handle, unsigned block_size)
-    : handle_(handle), block_size_(block_size), ring_(block_size, 0) {
+    : handle_(handle), block_size_(block_size), ring_(block_size) {
   fd_ = HostFileForWriting(handle);
   if (fd_ < 0 || block_size == 0 || !ring_.ok() || !ring_.Start([this] { Run(); })) {
     fd_ = -1;  // no second thread: the blocks are written directly, as always
@@ -32,7 +32,7 @@ void WriteBehind::Run() {
           failed = true;
         }
       }
-      ring_.Taken(done, false);
+      ring_.Taken(done);
     }
   }
 }

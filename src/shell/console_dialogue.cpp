@@ -20,7 +20,7 @@ void ConsoleOut(const char* text) {
   }
 }
 
-void TextOut(std::string_view text) { dos::DirectConsoleWriteText(text, true); }
+void TextOut(std::string_view text) { dos::DirectConsoleWriteText(text); }
 
 void CharOut(char ch) { dos::DirectConsoleOutput(static_cast<uint8_t>(ch)); }
 

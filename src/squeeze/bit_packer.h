@@ -26,12 +26,12 @@ class BitPacker {
   /// Appends a code of `length` bits (0..16). False when a block write failed,
   /// now or before: the packer then takes nothing more.
   bool Put(uint32_t code, unsigned length) {
-    if (failed_ || !Room()) return Fail();
+    if (out_.failed() || !Room()) return false;
     uint8_t* const buf = out_.data();
     unsigned pos = out_.count();
     acc_ |= static_cast<uint64_t>(code) << bits_;
     bits_ += length;
-    if (!Store(buf, pos, acc_, bits_)) return Fail();
+    if (!Store(buf, pos, acc_, bits_)) return false;
     out_.set_count(pos);
     return true;
   }
@@ -48,7 +48,7 @@ class BitPacker {
   /// is used instead has a code). False when a block write failed, now or before.
   bool PutBytes(const uint8_t* p, size_t n, const uint32_t* table, const uint32_t* pairs,
                 uint32_t& seen) {
-    if (failed_ || !Room()) return Fail();
+    if (out_.failed() || !Room()) return false;
     // Locals, so the stores into the buffer cannot make the compiler reload them.
     uint8_t* const buf = out_.data();
     unsigned pos = out_.count();
@@ -101,7 +101,7 @@ class BitPacker {
     acc_ = acc;
     bits_ = bits;
     seen |= used;
-    if (!ok) return Fail();
+    if (!ok) return false;
     out_.set_count(pos);
     return true;
   }
@@ -109,12 +109,12 @@ class BitPacker {
   /// Writes the waiting bits as one byte padded with zeros. False when a block
   /// write failed, now or before.
   bool Finish() {
-    if (failed_ || !Room()) return Fail();
+    if (out_.failed() || !Room()) return false;
     if (bits_ > 0) {
       uint8_t* const buf = out_.data();
       unsigned pos = out_.count();
       unsigned bits = 8;  // the padding
-      if (!Store(buf, pos, acc_, bits)) return Fail();
+      if (!Store(buf, pos, acc_, bits)) return false;
       out_.set_count(pos);
       bits_ = 0;
     }
@@ -148,15 +148,9 @@ class BitPacker {
     return true;
   }
 
-  bool Fail() {
-    failed_ = true;
-    return false;
-  }
-
   OutputBuffer& out_;
   uint64_t acc_ = 0;
   unsigned bits_ = 0;  // under 8 between calls
-  bool failed_ = false;
 };
 
 }  // namespace fw::sq

@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "shell/console_dialogue.h"
 #include "shell/critical_error_report.h"
+#include "shell/program_arguments.h"
 #include "shell/work_files.h"
 #include "squeeze/squeeze_command.h"
 #include "squeeze/squeeze_routines.h"
@@ -28,7 +29,7 @@ int RunSqueezeMode(char key, const std::optional<std::string>& output_dir,
     if (!output) {
       dos::ConsoleErrorLine("the output directory " + *output_dir +
                             " lies on no drive (see fileward --help)");
-      return 2;
+      return kExitUsage;
     }
     output = WithBackslash(*output);
   }

@@ -51,11 +51,7 @@ Outcome OpenFailed(const InputFile& input) {
   return Outcome::kStop;
 }
 
-std::string PathOf(const InputFile& input) {
-  std::string path(input.dir);
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path + input.name;
-}
+std::string PathOf(const InputFile& input) { return PathIn(input.dir, input.name); }
 
 std::string_view OwnName(std::string_view path) {
   const size_t slash = path.find_last_of('\\');
@@ -189,10 +185,11 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   HandleSink sink(slots.squeeze_output);
   g_output.Attach(&sink);
   const DecodeResult decoded = DecodeCodeStream(g_input, g_header.table, g_output);
-  // The last block too, and every block written (or the first failure known)
-  // before the output closes. A failure the decoder already met is met again
-  // by Finish, which then only reports it once more.
-  const bool flushed = !decoded.write_failed && g_output.Flush();
+  // The last block too (the buffer refuses it after a failed write), and every
+  // block written (or the first failure known) before the output closes. A
+  // failure the decoder already met is met again by Finish, which then only
+  // reports it once more.
+  const bool flushed = g_output.Flush();
   const bool written = sink.Finish() && flushed;
   if (!written) {
     ShowMessage("Disk is Full.");

@@ -86,10 +86,12 @@ void StepForward() {
     ++g_file_pointer;
 }
 
-std::string PathInCurrentDir(const char* name) {
-  std::string path = g_current_dir;
+std::string PathIn(std::string_view dir, std::string_view name) {
+  std::string path(dir);
   if (path.empty() || path.back() != '\\') path += '\\';
-  return path + name;
+  return path.append(name);
 }
+
+std::string PathInCurrentDir(const char* name) { return PathIn(g_current_dir, name); }
 
 }  // namespace fw

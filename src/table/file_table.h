@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fw {
 
@@ -45,7 +46,10 @@ void DiskChangeRecovery();
 void StepBack();
 void StepForward();
 
-/// g_current_dir joined with `name` by a backslash (none added after a root).
+/// `dir` joined with `name` by a backslash (none added after a root).
+std::string PathIn(std::string_view dir, std::string_view name);
+
+/// g_current_dir joined with `name` as PathIn joins them.
 std::string PathInCurrentDir(const char* name);
 
 }  // namespace fw

@@ -1,7 +1,6 @@
 // Transcripts of the C command: the keys typed, everything written, and the files
 // on disk afterwards.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "harness/file_checks.h"
+#include "harness/mount_namespace.h"
 #include "harness/screens.h"
 #include "harness/transcript_rows.h"
 
@@ -442,10 +442,8 @@ TEST(CopyCommand, CriticalErrorsLeaveNothingOpen) {
 // The destination drive is a real 64 KiB tmpfs, mounted in a mount namespace of
 // this test's own.
 TEST(CopyCommand, RealFullDisk) {
-  if (!CanMountTmpfs() || ::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+  if (!CanMountTmpfs() || !EnterPrivateMountNamespace())
     FW_NEEDS_MOUNTS("no private mount namespace here");
-  }
   const std::string big(100000, 'x');
   for (const bool source_on_tmpfs : {false, true}) {
     SCOPED_TRACE(source_on_tmpfs ? "kernel copy inside the tmpfs" : "across file systems");

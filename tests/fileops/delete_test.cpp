@@ -1,7 +1,6 @@
 // Transcripts of the D command: the keys typed, everything written, and what is
 // left on disk afterwards.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "harness/file_checks.h"
+#include "harness/mount_namespace.h"
 #include "harness/screens.h"
 #include "harness/transcript_rows.h"
 
@@ -332,10 +332,8 @@ TEST(DeleteCommand, LinksAreDeletedAsLinks) {
 // A bind mount inside the directory being emptied shows C:\OUTSIDE there: the
 // walk leaves it alone, so it and the directory holding it stay.
 TEST(DeleteCommand, ABindMountInsideTheTreeStays) {
-  if (!CanMountTmpfs() || ::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+  if (!CanMountTmpfs() || !EnterPrivateMountNamespace())
     FW_NEEDS_MOUNTS("no private mount namespace here");
-  }
   TempTree t(Tree({{.path = "c/w/sub/bound/"}}));
   const std::string bound = t.root() + "/c/w/sub/bound";
   ASSERT_EQ(::mount((t.root() + "/c/outside").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr),

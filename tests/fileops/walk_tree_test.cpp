@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "harness/mount_namespace.h"
 #include "harness/transcript.h"
 #include "platform/attributes.h"
 #include "platform/directories.h"
@@ -14,6 +14,8 @@
 
 namespace {
 
+using fw_test::CheckInPrivateMounts;
+using fw_test::MountedCheck;
 using fw_test::ScratchDrive;
 
 class DeleteWalk : public ScratchDrive {
@@ -82,53 +84,39 @@ TEST_F(DeleteWalk, PassesOverWhatItCannotDelete) {
 // holds it; the rest of the tree goes. Needs a private mount namespace (root).
 TEST_F(DeleteWalk, StaysOnItsOwnFileSystem) {
   MakeDir("work/mnt");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", Host("work/mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
-      _exit(77);
-    }
-    Touch("work/mnt/inside.txt", "i");
-    fw::WalkTree("D:\\WORK", true, false);
-    const bool ok = Exists("work/mnt/inside.txt") && !Exists("work/a.txt") && !Exists("work/sub") &&
-                    Exists("work/mnt");
-    ::umount(Host("work/mnt").c_str());
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) FW_NEEDS_MOUNTS("no private mount namespace here");
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const MountedCheck check = CheckInPrivateMounts(
+      [&] { return ::mount("tmpfs", Host("work/mnt").c_str(), "tmpfs", 0, "size=64k") == 0; },
+      [&] {
+        Touch("work/mnt/inside.txt", "i");
+        fw::WalkTree("D:\\WORK", true, false);
+        const bool ok = Exists("work/mnt/inside.txt") && !Exists("work/a.txt") &&
+                        !Exists("work/sub") && Exists("work/mnt");
+        ::umount(Host("work/mnt").c_str());
+        return ok;
+      });
+  if (check == MountedCheck::kNoMounts) FW_NEEDS_MOUNTS("no private mount namespace here");
+  EXPECT_EQ(check, MountedCheck::kHeld);
 }
 
 // A bind mount inside the tree leads outside it, though it is on the same file
 // system: the walk does not go in, and what it shows stays.
 TEST_F(DeleteWalk, StaysOutOfABindMount) {
   MakeDir("work/bound");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(Host("outside").c_str(), Host("work/bound").c_str(), nullptr, MS_BIND, nullptr) !=
-            0) {
-      _exit(77);
-    }
-    fw::WalkTree("D:\\WORK\\BOUND", true, false);  // given the mount itself
-    fw::WalkTree("D:\\WORK", true, false);
-    const bool ok = Read("outside/keep.txt") == "kept" && Exists("work/bound/keep.txt") &&
-                    !Exists("work/a.txt") && !Exists("work/sub");
-    ::umount(Host("work/bound").c_str());
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) FW_NEEDS_MOUNTS("no private mount namespace here");
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const MountedCheck check = CheckInPrivateMounts(
+      [&] {
+        return ::mount(Host("outside").c_str(), Host("work/bound").c_str(), nullptr, MS_BIND,
+                       nullptr) == 0;
+      },
+      [&] {
+        fw::WalkTree("D:\\WORK\\BOUND", true, false);  // given the mount itself
+        fw::WalkTree("D:\\WORK", true, false);
+        const bool ok = Read("outside/keep.txt") == "kept" && Exists("work/bound/keep.txt") &&
+                        !Exists("work/a.txt") && !Exists("work/sub");
+        ::umount(Host("work/bound").c_str());
+        return ok;
+      });
+  if (check == MountedCheck::kNoMounts) FW_NEEDS_MOUNTS("no private mount namespace here");
+  EXPECT_EQ(check, MountedCheck::kHeld);
   EXPECT_EQ(Read("outside/keep.txt"), "kept");
 }
 

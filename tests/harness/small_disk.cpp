@@ -1,7 +1,6 @@
 #include "harness/small_disk.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "harness/mount_namespace.h"
 
 namespace fw_test {
 namespace {
@@ -80,8 +81,7 @@ std::optional<SmallDiskRun> RunOnSmallDisk(const TempTree& tree, const std::stri
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     ::close(pipe_fds[0]);
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (!EnterPrivateMountNamespace() ||
         ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0)
       _exit(kCannotMount);
     fill(mount_point);

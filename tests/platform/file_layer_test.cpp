@@ -1,15 +1,14 @@
 #include "platform/file_layer.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "fs_fixture.h"
+#include "harness/mount_namespace.h"
 #include "platform/attributes.h"
 #include "platform/critical_error.h"
 #include "platform/name_view.h"
@@ -17,6 +16,9 @@
 
 namespace {
 
+using fw_test::CheckInPrivateMounts;
+using fw_test::DidNotHold;
+using fw_test::MountedCheck;
 using fw_test::ScratchDrive;
 
 class FileLayer : public ScratchDrive {
@@ -363,28 +365,22 @@ TEST_F(FileLayer, AReadOnlyDriveAnswersEveryChangeWithWriteProtect) {
 
 TEST_F(FileLayer, DiskFullIsAShortWriteOnASmallTmpfs) {
   // Needs a private mount namespace: run the check in a child process.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=64k") != 0)
-      _exit(77);
-    MapDrives({});
-    int h = dos::FileCreate("D:\\FILL.DAT");
-    if (h < 5) _exit(1);
-    std::string block(4096, 'x');
-    int r = 0;
-    for (int i = 0; i < 64 && r != -1; ++i) r = dos::FileWrite(h, block.data(), 4096);
-    bool short_write = r == -1 && dos::LastError() != 0;
-    dos::FileClose(h);
-    umount(root_.c_str());
-    _exit(short_write ? 0 : 2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const MountedCheck check = CheckInPrivateMounts(
+      [&] { return mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=64k") == 0; },
+      [&] {
+        MapDrives({});
+        int h = dos::FileCreate("D:\\FILL.DAT");
+        if (h < 5) return DidNotHold("FileCreate gave " + std::to_string(h));
+        std::string block(4096, 'x');
+        int r = 0;
+        for (int i = 0; i < 64 && r != -1; ++i) r = dos::FileWrite(h, block.data(), 4096);
+        bool short_write = r == -1 && dos::LastError() != 0;
+        dos::FileClose(h);
+        umount(root_.c_str());
+        return short_write || DidNotHold("no short write with an error on the full tmpfs");
+      });
+  if (check == MountedCheck::kNoMounts) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(check, MountedCheck::kHeld);
 }
 
 }  // namespace

@@ -2,16 +2,14 @@
 // may refuse, and the names the layer never takes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 
 #include "fs_fixture.h"
+#include "harness/mount_namespace.h"
 #include "platform/directories.h"
 #include "platform/fault_injection.h"
 #include "platform/file_layer.h"
@@ -20,6 +18,9 @@
 
 namespace {
 
+using fw_test::CheckInPrivateMounts;
+using fw_test::DidNotHold;
+using fw_test::MountedCheck;
 using fw_test::ScratchDrive;
 
 class NewEntry : public ScratchDrive {
@@ -37,23 +38,6 @@ class NewEntry : public ScratchDrive {
     Touch(rel, content);
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, root_.c_str(), times, 0), 0);
-  }
-  // Runs `body` in a child process with a private mount namespace and a tmpfs
-  // with `options` mounted on `rel`; its exit status, or 77 when mounting is not
-  // allowed here.
-  int WithTmpfs(const std::string& rel, const char* options, const std::function<int()>& body) {
-    MakeDir(rel);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::unshare(CLONE_NEWNS) != 0 ||
-          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          ::mount("tmpfs", Host(rel).c_str(), "tmpfs", 0, options) != 0)
-        _exit(77);
-      _exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
 };
 
@@ -197,24 +181,31 @@ TEST_F(NewEntry, ADiskFullCreateIsAFailedCreateForEveryCaller) {
 
 TEST_F(NewEntry, OnATmpfsWithNoInodesLeftNothingIsMade) {
   Touch("a.txt", "source");
-  const int status = WithTmpfs("small", "nr_inodes=4", [this] {
-    // The root of the tmpfs takes one inode; fill the rest.
-    for (int i = 0; i < 8; ++i) {
-      const int fd = ::open(Host("small/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
-      if (fd < 0) break;
-      ::close(fd);
-    }
-    if (dos::FileCreate("D:\\SMALL\\NEW.TXT") != -1 || dos::LastError() != dos::kDirectoryFull)
-      return 1;
-    if (dos::MakeDirectory("D:\\SMALL\\NEWDIR") != dos::kDirectoryFull) return 2;
-    // Into another host file system: refused as across drives, nothing moved.
-    if (dos::FileRename("D:\\A.TXT", "D:\\SMALL\\A.TXT") != -1 || dos::LastError() != 17) return 3;
-    if (!Exists("a.txt") || Exists("small/a.txt") || Exists("small/new.txt")) return 4;
-    ::umount(Host("small").c_str());
-    return 0;
-  });
-  if (status == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
-  EXPECT_EQ(status, 0);
+  MakeDir("small");
+  const MountedCheck check = CheckInPrivateMounts(
+      [this] { return ::mount("tmpfs", Host("small").c_str(), "tmpfs", 0, "nr_inodes=4") == 0; },
+      [this] {
+        // The root of the tmpfs takes one inode; fill the rest.
+        for (int i = 0; i < 8; ++i) {
+          const int fd =
+              ::open(Host("small/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+          if (fd < 0) break;
+          ::close(fd);
+        }
+        if (dos::FileCreate("D:\\SMALL\\NEW.TXT") != -1 || dos::LastError() != dos::kDirectoryFull)
+          return DidNotHold("FileCreate in the full directory");
+        if (dos::MakeDirectory("D:\\SMALL\\NEWDIR") != dos::kDirectoryFull)
+          return DidNotHold("MakeDirectory in the full directory");
+        // Into another host file system: refused as across drives, nothing moved.
+        if (dos::FileRename("D:\\A.TXT", "D:\\SMALL\\A.TXT") != -1 || dos::LastError() != 17)
+          return DidNotHold("FileRename onto the other file system");
+        if (!Exists("a.txt") || Exists("small/a.txt") || Exists("small/new.txt"))
+          return DidNotHold("the entries after the refusals");
+        ::umount(Host("small").c_str());
+        return true;
+      });
+  if (check == MountedCheck::kNoMounts) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(check, MountedCheck::kHeld);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // Squeeze file through the command-line mode: the bytes written, the texts, and
 // the create and write failures that end the run and leave no partial output.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "harness/mount_namespace.h"
 #include "routine_rows.h"
 
 namespace fw_test {
@@ -197,32 +196,25 @@ TEST(SqueezeFile, AFailureFarIntoALargeFileEndsTheSqueezeAsAtItsOwnCall) {
 TEST(SqueezeFile, OntoAFullTmpfsTheSqueezeStopsAndLeavesNothing) {
   const std::string big = Big(400000);
   TempTree tree({{.path = "big.bin", .content = big}, {.path = "out/"}});
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string out = tree.root() + "/out";
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", out.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      _exit(77);
-    }
-    const RunResult r =
-        RunFileward(tree, {.args = {"--squeeze", "--output", "{root}/out", "big.bin"}});
-    const bool left = HostFile(tree, "out/big.bqn").has_value();
-    const std::string want = "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " +
-                             Msg("Create or write error. Cannot squeeze file.") + "\n\r";
-    int code = 0;
-    if (r.exit_code != 1) code = 1;
-    if (!SameOutput(want, r.out)) code = 2;
-    if (left) code = 3;
-    umount(out.c_str());
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "status " << status << " (1 exit code, 2 output, 3 partial file left)";
+  const std::string out = tree.root() + "/out";
+  const MountedCheck check = CheckInPrivateMounts(
+      [&] { return mount("tmpfs", out.c_str(), "tmpfs", 0, "size=64k") == 0; },
+      [&] {
+        const RunResult r =
+            RunFileward(tree, {.args = {"--squeeze", "--output", "{root}/out", "big.bin"}});
+        const bool left = HostFile(tree, "out/big.bqn").has_value();
+        const std::string want = "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " +
+                                 Msg("Create or write error. Cannot squeeze file.") + "\n\r";
+        bool held = true;
+        if (r.exit_code != 1) held = DidNotHold("exit code " + std::to_string(r.exit_code));
+        if (const auto same = SameOutput(want, r.out); !same)
+          held = DidNotHold(std::string("output: ") + same.message());
+        if (left) held = DidNotHold("a partial file left");
+        umount(out.c_str());
+        return held;
+      });
+  if (check == MountedCheck::kNoMounts) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(check, MountedCheck::kHeld) << "what did not hold is on stderr";
 }
 
 }  // namespace

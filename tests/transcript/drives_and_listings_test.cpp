@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fileops/space_command.h"
+#include "harness/mount_namespace.h"
 #include "platform/drives.h"
 #include "transcript/browse_rows.h"
 
@@ -82,11 +83,8 @@ TEST(Transcript, SpaceOnAHostDrive) {
   TempTree tree({{.path = "m/"}});
   const std::string mnt = tree.root() + "/m";
   const RunResult r = RunWithConsole("D", [&] {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    if (!EnterPrivateMountNamespace() || ::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
       _exit(77);
-    }
     std::vector<dos::DriveSpec> specs;
     std::string error;
     if (!dos::ParseDriveSpecs("D=" + mnt, specs, error) || !dos::InitDrives(specs, mnt, error))
@@ -243,13 +241,13 @@ const std::string kPause = "\n\rPress any key to continue list.";
 TEST(Transcript, ListCommand) {
   const std::string first = kWorkStart + Line(1, ".", kDot);
   const std::string list = "\\" + SelectionPrompt("List");
+  const std::string all_names =
+      Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"});
   RunRows({
       {"untagged entries: directories, . and .. too, the last entry listed",
        kWork,
        {.keys = "\\U", .cwd = "work"},
-       first + list + "U\n\r" + kListHead +
-           Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"}) +
-           Line(1, ".", kDot)},
+       first + list + "U\n\r" + kListHead + all_names + Line(1, ".", kDot)},
       {"tagged entries only; the pointer and the marks stay",
        kWork,
        {.keys = "B+\\T", .cwd = "work"},
@@ -266,15 +264,12 @@ TEST(Transcript, ListCommand) {
       {"a key taken by the key test before the last entry is the loop's next key",
        kWork,
        {.keys = "\\Uaaaaaab", .cwd = "work"},
-       first + list + "U\n\r" + kListHead +
-           Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"}) +
-           Line(1, ".", kDot) + "B" + Line(7, "ZETA.BIN", kZeta)},
+       first + list + "U\n\r" + kListHead + all_names + Line(1, ".", kDot) + "B" +
+           Line(7, "ZETA.BIN", kZeta)},
       {"a key taken earlier is replaced by the next key test that finds none",
        kWork,
        {.keys = "\\Ub", .cwd = "work"},
-       first + list + "U\n\r" + kListHead +
-           Names({".", "..", "COMMAND.COM", "HIDDEN.SYS", "README.TXT", "SUB", "ZETA.BIN"}) +
-           Line(1, ".", kDot)},
+       first + list + "U\n\r" + kListHead + all_names + Line(1, ".", kDot)},
       {"ESC pressed during the list ends it at the next entry; the loop reads it again",
        kWork,
        {.keys = "\\Ua\x1b", .cwd = "work"},

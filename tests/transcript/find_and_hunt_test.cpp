@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fileops/hunt_command.h"
+#include "harness/mount_namespace.h"
 #include "harness/screens.h"
 #include "harness/transcript.h"
 #include "harness/transcript_rows.h"
@@ -232,9 +233,7 @@ TEST(Transcript, HuntSearchesOtherMountsButNoPseudoFileSystems) {
   TempTree tree({{.path = "proc/"}, {.path = "tmp/"}, {.path = "z.bak"}});
   const std::string root = tree.root();
   const RunResult r = HuntInChild(root, "*.BAK\rDYY", [&] {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return false;
+    if (!EnterPrivateMountNamespace()) return false;
     if (::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0) return false;
     if (::mount("tmpfs", (root + "/tmp").c_str(), "tmpfs", 0, "size=64k") != 0) return false;
     return ::close(::creat((root + "/tmp/m.bak").c_str(), 0644)) == 0;
@@ -260,8 +259,7 @@ TEST(Transcript, HuntSearchesEachDirectoryOnceThroughABindMountOfAnAncestor) {
   const std::string root = tree.root();
   const RunResult r = HuntInChild(root, "*.BAK\rD", [&] {
     // The drive's root below SUB, and SUB below itself.
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return EnterPrivateMountNamespace() &&
            ::mount(root.c_str(), (root + "/sub/loop").c_str(), nullptr, MS_BIND, nullptr) == 0 &&
            ::mount((root + "/sub").c_str(), (root + "/sub/inner/back").c_str(), nullptr, MS_BIND,
                    nullptr) == 0;

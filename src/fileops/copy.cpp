@@ -19,10 +19,11 @@ namespace {
 // One read of the source fills at most this much of the work buffer.
 constexpr unsigned kCopyBlock = 20000;
 
-void CloseSlot(int& slot) {
+// Empties the slot and closes the handle it held; returns the close's result.
+int CloseSlot(int& slot) {
   const int handle = slot;
   slot = 0;
-  dos::FileClose(handle);
+  return dos::FileClose(handle);
 }
 
 // The destination text as typed: "A:" alone means the root of A, not its
@@ -114,16 +115,12 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     dos::FileDelete(destination);
     break;
   }
-  if (slots.copy_destination != 0) {
-    // File systems that report write failures late report them at the close:
-    // the copy on disk may be short, so it goes as a failed write does.
-    const int handle = slots.copy_destination;
-    slots.copy_destination = 0;
-    if (dos::FileClose(handle) != 0) {
-      g_stop_flag = true;
-      ShowMessage("Disk is full...");
-      dos::FileDelete(destination);
-    }
+  // File systems that report write failures late report them at the close:
+  // the copy on disk may be short, so it goes as a failed write does.
+  if (slots.copy_destination != 0 && CloseSlot(slots.copy_destination) != 0) {
+    g_stop_flag = true;
+    ShowMessage("Disk is full...");
+    dos::FileDelete(destination);
   }
   CloseSlot(slots.copy_source);
 }

@@ -1,6 +1,5 @@
 #include "fileops/delete.h"
 
-#include <cstdio>
 #include <string>
 
 #include "fileops/walk_tree.h"
@@ -15,16 +14,6 @@
 namespace fw {
 namespace {
 
-// Prints a text with one name in it; names and paths are held whole, of any
-// length.
-void PrintNamed(const char* format, const std::string& name) {
-  const int length = std::snprintf(nullptr, 0, format, name.c_str());
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, name.c_str());
-  text.resize(static_cast<size_t>(length));
-  ConsoleOut(text.c_str());
-}
-
 // The tag total counts every entry marked 'T' or 'A'; an entry that is gone
 // leaves it at once, so that a command abandoned before its compaction does not
 // leave the total counting files that no longer exist.
@@ -38,9 +27,11 @@ void MarkDeleted(FileEntry& e) {
 bool RemoveDirectoryEntry(int index) {
   const FileEntry& e = g_file_table[index];
   const std::string path = PathInCurrentDir(e.name);
-  PrintNamed("\nRemoving --> %s", path);
+  ConsoleOut(("\nRemoving --> " + path).c_str());
   if (dos::RemoveDirectory(path) == 0) return true;
-  PrintNamed("\n%s has files in it. Do you wish for me to delete them (Y/N)? ", e.name);
+  ConsoleOut(
+      (std::string("\n") + e.name + " has files in it. Do you wish for me to delete them (Y/N)? ")
+          .c_str());
   if (YesNoQuestion() != 'Y') return false;
   WalkTree(path.c_str(), true, false);
   return dos::RemoveDirectory(path) == 0;
@@ -49,7 +40,7 @@ bool RemoveDirectoryEntry(int index) {
 void DeleteOneEntry(int index, bool ask) {
   FileEntry& e = g_file_table[index];
   if (ask) {
-    PrintNamed("\nDelete %s (Y/N)? ", e.name);
+    ConsoleOut((std::string("\nDelete ") + e.name + " (Y/N)? ").c_str());
     if (YesNoQuestion() != 'Y') return;
   }
   if (e.attr & dos::kAttrDirectory) {
@@ -63,7 +54,7 @@ void DeleteOneEntry(int index, bool ask) {
     return;
   }
   if (!(e.attr & dos::kAttrReadOnly)) return;
-  PrintNamed("\n%s is READ ONLY. Delete anyway (Y/N)? ", e.name);
+  ConsoleOut((std::string("\n") + e.name + " is READ ONLY. Delete anyway (Y/N)? ").c_str());
   if (YesNoQuestion() != 'Y') return;
   dos::SetFileAttributes(path, dos::kAttrArchive);
   // Only a file that is really gone leaves the table: dropping one the disk
@@ -100,7 +91,8 @@ void DeleteCommand(int) {
     if (prompted == 'Y' || prompted == 'N') {
       for (int i = 0; i < g_file_count; ++i) {
         if (g_file_table[i].mark != mark) continue;
-        if (prompted == 'N') PrintNamed("\nDeleting --> %s", g_file_table[i].name);
+        if (prompted == 'N')
+          ConsoleOut((std::string("\nDeleting --> ") + g_file_table[i].name).c_str());
         DeleteOneEntry(i, prompted == 'Y');
       }
     }

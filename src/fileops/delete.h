@@ -23,10 +23,10 @@ void DeleteOneEntry(int index, bool ask);
 /// the directory is gone.
 bool RemoveDirectoryEntry(int index);
 
-/// Drops every entry marked 'D' from the table, lowering the tag total by the
-/// sizes of those that were tagged, and puts the file pointer at
+/// Drops every entry marked 'D' from the table and puts the file pointer at
 /// `saved_pointer` when that is still inside the table (else on the first
-/// entry, or on none). Shows the status header when anything was dropped.
+/// entry, or on none). Shows the status header when anything was dropped. The
+/// tag total is not touched here: an entry leaves it when it is marked 'D'.
 void CompactTable(int saved_pointer);
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #include "fileops/find_command.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -51,10 +52,7 @@ void FindFileCommand(int) {
   char typed[13];
   LineInput(typed, 12);
   ConsoleOut("\n\n");
-  const std::string pattern = NormalizeWildcard(typed);
-  pattern.copy(g_find_pattern, sizeof g_find_pattern - 1);
-  g_find_pattern[pattern.size() < sizeof g_find_pattern ? pattern.size()
-                                                        : sizeof g_find_pattern - 1] = 0;
+  std::snprintf(g_find_pattern, sizeof g_find_pattern, "%s", NormalizeWildcard(typed).c_str());
   if (g_find_pattern[0] != 0) FindNext();
 }
 

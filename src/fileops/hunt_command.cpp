@@ -1,5 +1,6 @@
 #include "fileops/hunt_command.h"
 
+#include <cstdio>
 #include <string>
 
 #include "fileops/walk_tree.h"
@@ -13,11 +14,7 @@ void HuntCommand(int) {
   ConsoleOut("\n\nEnter name of file or wildcard to hunt: ");
   char typed[13];
   if (LineInput(typed, 12) == 0) return;
-  const std::string pattern = NormalizeWildcard(typed);
-  const size_t length =
-      pattern.size() < sizeof g_hunt_pattern ? pattern.size() : sizeof g_hunt_pattern - 1;
-  pattern.copy(g_hunt_pattern, length);
-  g_hunt_pattern[length] = 0;
+  std::snprintf(g_hunt_pattern, sizeof g_hunt_pattern, "%s", NormalizeWildcard(typed).c_str());
   ConsoleOut("\nHunt for file(s) on which drive:");
   const int key = KeyReader();
   if (key < 'A' || key > 'Z') return;

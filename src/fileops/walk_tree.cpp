@@ -119,7 +119,6 @@ void WalkTree(const char* path, bool delete_mode, bool hunt_mode) {
   if (hunt_mode && (bits & dos::kWalkPseudoFs)) return;
   WalkPath on_path;
   Walk(top, delete_mode, hunt_mode, on_path);
-  g_walk_ended = false;
 }
 
 }  // namespace fw

@@ -7,27 +7,16 @@
 namespace fw {
 
 std::string NormalizeWildcard(std::string_view text) {
-  char name[8], ext[3];
-  for (char& c : name) c = ' ';
-  for (char& c : ext) c = ' ';
-
+  dos::Fcb fcb;
   size_t pos = 0;
-  if (text.size() >= 2 && text[1] == ':') {
-    const char d = text[0];
-    if ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) pos = 2;
-  }
-  dos::ParseFileNameField(text, pos, name, sizeof name);
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    dos::ParseFileNameField(text, pos, ext, sizeof ext);
-  }
+  dos::ParseFileName(text, pos, 0, fcb);
 
   std::string pattern;
-  for (char c : name)
+  for (char c : fcb.name)
     if (c != ' ') pattern += c;
-  if (ext[0] != ' ') {
+  if (fcb.ext[0] != ' ') {
     pattern += '.';
-    for (char c : ext)
+    for (char c : fcb.ext)
       if (c != ' ') pattern += c;
   }
   return pattern;

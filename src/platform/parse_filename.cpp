@@ -23,8 +23,8 @@ bool IsSeparator(char c) {
   }
 }
 
-}  // namespace
-
+// True for the characters at which the parser ends a name or extension field:
+// . " / \ [ ] : < | > + = ; , blank and every control character.
 bool IsFileNameTerminator(unsigned char c) {
   if (c < 0x20 || IsSeparator(static_cast<char>(c))) return true;
   switch (c) {
@@ -41,6 +41,10 @@ bool IsFileNameTerminator(unsigned char c) {
   }
 }
 
+// Fills one field (`width` wide, already blank-padded) from text[pos...] up to
+// the next terminator: a-z as A-Z, '*' fills the rest with '?', characters
+// beyond the field are read and dropped. `pos` is left on the terminator.
+// True when the field holds a '?'.
 bool ParseFileNameField(std::string_view text, size_t& pos, char* field, size_t width) {
   size_t filled = 0;
   bool wild = false;
@@ -59,6 +63,8 @@ bool ParseFileNameField(std::string_view text, size_t& pos, char* field, size_t 
   }
   return wild;
 }
+
+}  // namespace
 
 int ParseFileName(std::string_view text, size_t& pos, int option, Fcb& fcb) {
   fcb = Fcb{};

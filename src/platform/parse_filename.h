@@ -16,16 +16,6 @@ struct Fcb {
   char ext[3] = {' ', ' ', ' '};
 };
 
-/// True for the characters at which the parser ends a name or extension field:
-/// . " / \ [ ] : < | > + = ; , blank and every control character.
-bool IsFileNameTerminator(unsigned char c);
-
-/// Fills one field (`width` wide, already blank-padded) from text[pos...] up to
-/// the next terminator: a-z as A-Z, '*' fills the rest with '?', characters
-/// beyond the field are read and dropped. `pos` is left on the terminator.
-/// True when the field holds a '?'.
-bool ParseFileNameField(std::string_view text, size_t& pos, char* field, size_t width);
-
 /// Option bit 0 (AL = 1): leading blanks and tabs, then one of ": < | > + = ; ,"
 /// and the blanks and tabs after it, are skipped before the name.
 constexpr int kParseSkipSeparators = 1;

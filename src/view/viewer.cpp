@@ -41,16 +41,15 @@ void ShowPage(ViewState& v) {
 // The directory the entry names: "." the current one, ".." its parent (the bare
 // drive, as C:, for a first-level directory), anything else below it.
 std::string DirectoryOfEntry(const char* name) {
-  std::string path = g_current_dir;
   const std::string entry = name;
-  if (entry == ".") return path;
+  if (entry == ".") return g_current_dir;
   if (entry == "..") {
+    std::string path = g_current_dir;
     const size_t cut = path.rfind('\\');
     if (cut != std::string::npos) path.erase(cut);
     return path;
   }
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path + entry;
+  return PathInCurrentDir(name);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ bool RemoveDirectoryEntry(int index) {
       (std::string("\n") + e.name + " has files in it. Do you wish for me to delete them (Y/N)? ")
           .c_str());
   if (YesNoQuestion() != 'Y') return false;
-  WalkTree(path.c_str(), true, false);
+  WalkTree(path.c_str(), WalkMode::kDelete);
   return dos::RemoveDirectory(path) == 0;
 }
 
@@ -56,10 +56,10 @@ void DeleteOneEntry(int index, bool ask) {
   if (!(e.attr & dos::kAttrReadOnly)) return;
   ConsoleOut((std::string("\n") + e.name + " is READ ONLY. Delete anyway (Y/N)? ").c_str());
   if (YesNoQuestion() != 'Y') return;
-  dos::SetFileAttributes(path, dos::kAttrArchive);
   // Only a file that is really gone leaves the table: dropping one the disk
-  // still refused would report a failure as success.
-  if (dos::FileDelete(path) == 0) MarkDeleted(e);
+  // still refused would report a failure as success. A refused file keeps the
+  // attributes it had.
+  if (dos::FileDeleteClearingAttributes(path) == 0) MarkDeleted(e);
 }
 
 void CompactTable(int saved_pointer) {

@@ -21,7 +21,7 @@ void HuntCommand(int) {
   ConsoleOut("\n\n");
   g_stop_flag = false;
   const char drive[3] = {static_cast<char>(key), ':', 0};
-  WalkTree(drive, false, true);
+  WalkTree(drive, WalkMode::kHunt);
   if (!g_stop_flag) ShowMessage("File not found.");
 }
 

@@ -72,11 +72,14 @@ uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_
   return Defaults(host_name, is_dir);
 }
 
-int StoreAttributeBits(const std::string& host_path, bool is_dir, uint8_t bits) {
+int StoreAttributeBits(const std::string& host_path, bool is_dir, uint8_t bits, int dirfd,
+                       const std::string& host_name) {
   bits &= StoredMask(is_dir);
   char value[16];
   int len = std::snprintf(value, sizeof value, "0x%x", bits | (is_dir ? kAttrDirectory : 0));
-  if (host::SetDosAttrib(host_path, value, static_cast<size_t>(len) + 1) == 0) {
+  const size_t size = static_cast<size_t>(len) + 1;
+  if ((dirfd >= 0 ? host::SetDosAttribAt(dirfd, host_name, value, size)
+                  : host::SetDosAttrib(host_path, value, size)) == 0) {
     MemoryStore().erase(host_path);
     return 0;
   }
@@ -130,20 +133,70 @@ int SetFileAttributes(std::string_view path, uint8_t attr) {
   // live elsewhere: setting them here would change what was not asked for.
   if (LastIsDotName(path)) return 5;
   Located loc;
-  int r = Locate(path, loc);
+  int r = Locate(path, loc, LocateFor::kChange);
   if (r != 0) return r == 15 ? 3 : r;
   if (loc.at_root || loc.index < 0) return 2;
+  const int dir = loc.parent_fd.fd();
   struct stat st;
-  if (host::Stat(loc.host, st) != 0) return host::DosError(HostOpKind::kRead);
+  if (host::StatAt(dir, loc.host_name, st) != 0) return host::DosError(HostOpKind::kRead);
   if (attr & ~kChangeableBits) return 5;
-  CheckWritable(*loc.drive);
+  CheckWritable(loc);
   bool is_dir = S_ISDIR(st.st_mode);
   if (!is_dir) {
     mode_t mode = st.st_mode & 07777;
     mode_t want = (attr & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-    if (want != mode && host::Chmod(loc.host, want) != 0) return host::DosError(HostOpKind::kWrite);
+    if (want != mode && host::ChmodAt(dir, loc.host_name, want, true) != 0)
+      return host::DosError(HostOpKind::kWrite);
   }
-  return StoreAttributeBits(loc.host, is_dir, attr);
+  return StoreAttributeBits(loc.host, is_dir, attr, dir, loc.host_name);
+}
+
+bool SaveAttributesAt(int dirfd, const std::string& host_path, const std::string& name,
+                      SavedAttributes& out) {
+  struct stat st;
+  if (host::LstatAt(dirfd, name, st) != 0) {
+    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+    return false;
+  }
+  out = SavedAttributes{};
+  out.mode = st.st_mode & 07777;
+  auto& mem = MemoryStore();
+  if (auto it = mem.find(host_path); it != mem.end()) {
+    out.in_memory = true;
+    out.memory_bits = it->second;
+  }
+  const long n = host::GetDosAttribAt(dirfd, name, out.value, sizeof out.value);
+  if (n >= 0) {
+    out.had_value = true;
+    out.size = static_cast<size_t>(n);
+  } else if (errno != ENODATA && errno != ENOTSUP && errno != ERANGE && errno != EPERM &&
+             errno != ENOENT) {
+    host::DosError(HostOpKind::kRead);  // the critical ones throw
+  }
+  return true;
+}
+
+int ClearToArchiveAt(int dirfd, const std::string& host_path, const std::string& name,
+                     const SavedAttributes& saved) {
+  const unsigned want = saved.mode | S_IWUSR;
+  if (want != saved.mode && host::ChmodAt(dirfd, name, want, false) != 0)
+    return host::DosError(HostOpKind::kWrite);
+  return StoreAttributeBits(host_path, false, kAttrArchive, dirfd, name);
+}
+
+void RestoreAttributesAt(int dirfd, const std::string& host_path, const std::string& name,
+                         const SavedAttributes& saved) {
+  host::ChmodAt(dirfd, name, saved.mode, false);
+  if (saved.had_value) {
+    host::SetDosAttribAt(dirfd, name, saved.value, saved.size);
+  } else {
+    host::RemoveDosAttribAt(dirfd, name);
+  }
+  auto& mem = MemoryStore();
+  if (saved.in_memory)
+    mem[host_path] = saved.memory_bits;
+  else
+    mem.erase(host_path);
 }
 
 }  // namespace dos

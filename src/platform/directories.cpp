@@ -31,6 +31,8 @@ int GetCurrentDirectory(int drive, std::string& path) {
 }
 
 int ChangeDirectory(std::string_view path) {
+  // The user moves to a directory to look at it as it is now.
+  FreshLook fresh;
   Located loc;
   int r = Locate(path, loc);
   if (r != 0) return 3;
@@ -54,18 +56,20 @@ int ChangeDirectory(std::string_view path) {
 
 int MakeDirectory(std::string_view path) {
   Located loc;
-  int r = Locate(path, loc);
+  int r = Locate(path, loc, LocateFor::kChange);
   if (r != 0) return 3;
   if (loc.at_root || loc.index >= 0) return 5;
   if (IsDeviceName(From11(loc.name))) return 5;
-  CheckWritable(*loc.drive);
+  CheckWritable(loc);
+  const int dir = loc.parent_fd.fd();
   std::string dotted = From11(loc.name);
   for (const std::string& candidate : {HostNameForNew(dotted), dotted}) {
     std::string host = JoinHost(loc.parent_host, candidate);
-    if (host::Mkdir(host) == 0) {
+    if (host::MkdirAt(dir, candidate) == 0) {
       host::StampWithFixedClock(host);
       host::StampWithFixedClock(loc.parent_host);  // the new entry changed its directory
-      loc.parent->Bind(loc.name, candidate, true);
+      loc.parent->Bind(loc.name, candidate, true, dir);
+      ForgetIdentitiesUnder(host);
       return 0;
     }
     if (errno != EEXIST) return host::DosError(HostOpKind::kCreate);
@@ -76,7 +80,7 @@ int MakeDirectory(std::string_view path) {
 
 int RemoveDirectory(std::string_view path) {
   Located loc;
-  int r = Locate(path, loc);
+  int r = Locate(path, loc, LocateFor::kChange);
   if (r != 0) return 3;
   if (loc.at_root) return 16;
   if (loc.index < 0) return 3;
@@ -85,26 +89,28 @@ int RemoveDirectory(std::string_view path) {
     const Drive* d = GetDrive(i);
     if (d && i == loc.drive_index && d->cwd == comps) return 16;
   }
+  const int dir = loc.parent_fd.fd();
   struct stat st;
-  if (host::Lstat(loc.host, st) != 0) {
+  if (host::LstatAt(dir, loc.host_name, st) != 0) {
     host::DosError(HostOpKind::kRead);
     return 3;
   }
   // A symbolic link shown as a directory is removed as the link: what it points
   // to is never touched.
   const bool link = S_ISLNK(st.st_mode);
-  if (link && host::Stat(loc.host, st) != 0) {
+  if (link && host::StatAt(dir, loc.host_name, st) != 0) {
     host::DosError(HostOpKind::kRead);
     return 3;
   }
   if (!S_ISDIR(st.st_mode)) return 3;
-  CheckWritable(*loc.drive);
-  if (link ? host::Unlink(loc.host) != 0 : host::Rmdir(loc.host) != 0) {
+  CheckWritable(loc);
+  if (link ? host::UnlinkAt(dir, loc.host_name) != 0 : host::RmdirAt(dir, loc.host_name) != 0) {
     int e = host::DosError(HostOpKind::kWrite);
     return e == 2 ? 3 : 5;
   }
-  loc.parent->MarkGone(loc.name);
+  loc.parent->MarkGone(loc.name, dir);
   ForgetAttributeBits(loc.host);
+  if (!link) ForgetIdentitiesUnder(loc.host);
   return 0;
 }
 

@@ -17,6 +17,16 @@ namespace {
 std::array<Drive, 26> g_drives;
 int g_current = 2;
 
+// The host directories of the `ro` mappings, by identity: a directory is the
+// same whatever drive, link or bind mount reaches it.
+std::vector<std::pair<dev_t, ino_t>> g_protected_roots;
+
+bool IsProtected(const struct stat& st) {
+  for (const auto& [dev, ino] : g_protected_roots)
+    if (st.st_dev == dev && st.st_ino == ino) return true;
+  return false;
+}
+
 bool ParseBytes(std::string_view s, uint64_t& out) {
   if (s.empty() || s.size() > 19) return false;
   uint64_t v = 0;
@@ -114,6 +124,31 @@ void CheckWritable(const Drive& drive) {
   if (drive.read_only) throw CriticalError{kWriteProtect};
 }
 
+void CheckWritable(const Located& loc) {
+  CheckWritable(*loc.drive);
+  if (loc.write_protected) throw CriticalError{kWriteProtect};
+}
+
+bool IsWriteProtectedRoot(int dirfd) {
+  struct stat st;
+  return !g_protected_roots.empty() && host::FstatQuiet(dirfd, st) == 0 && IsProtected(st);
+}
+
+DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
+  if (this != &o) {
+    Reset(o.fd_);
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+DirHandle::~DirHandle() { host::CloseDir(fd_); }
+
+void DirHandle::Reset(int fd) {
+  if (fd_ >= 0 && fd_ != fd) host::CloseDir(fd_);
+  fd_ = fd;
+}
+
 std::string JoinHost(const std::string& dir, std::string_view name) {
   std::string s = dir;
   if (s.empty() || s.back() != '/') s += '/';
@@ -201,6 +236,26 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
     d.size = s.size;
     d.free = s.free;
   }
+  // A write-protected mapping protects its host tree through every drive: a
+  // drive whose root lies in that tree is write-protected as a whole, and the
+  // walk of a path down from any other root checks each directory it opens.
+  g_protected_roots.clear();
+  for (const Drive& d : g_drives) {
+    struct stat st;
+    if (d.mapped && d.read_only && host::StatQuiet(d.root, st) == 0)
+      g_protected_roots.emplace_back(st.st_dev, st.st_ino);
+  }
+  for (Drive& d : g_drives) {
+    if (!d.mapped || d.read_only || g_protected_roots.empty()) continue;
+    std::vector<std::string_view> comps;
+    HostComponents(d.root, comps);
+    std::string prefix = "/";
+    for (size_t k = 0; k <= comps.size() && !d.read_only; ++k) {
+      if (k > 0) prefix = JoinHost(prefix, comps[k - 1]);
+      struct stat st;
+      if (host::StatQuiet(prefix, st) == 0 && IsProtected(st)) d.read_only = true;
+    }
+  }
   g_current = 2;
   std::string cwd;
   if (!host::RealPath(host_cwd, cwd)) cwd = host_cwd;
@@ -280,22 +335,51 @@ std::string FormatDosPath(const ResolvedPath& path) {
   return s;
 }
 
-int Locate(std::string_view dos_path, Located& out) {
+namespace {
+
+// The change walk's step into `name` below the open directory `dir`, following
+// a link as the user's own moves do; whether it is still the directory the
+// program listed there is the next step's ViewAt. -1 when it is gone (the walk
+// ends with "path not found"); a disk error throws.
+int OpenCheckedDir(int dir, const std::string& name) {
+  const int fd = host::OpenDirAt(dir, name, true);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != EACCES)
+      host::DosError(HostOpKind::kRead);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
   int r = ResolveDosPath(dos_path, out.resolved);
   if (r != 0) return r;
   out.drive_index = out.resolved.drive;
   out.drive = GetDrive(out.drive_index);
   CheckDriveReady(*out.drive);
+  const bool change = purpose == LocateFor::kChange;
   const std::vector<std::string>& comps = out.resolved.components;
   std::string dir = out.drive->root;
+  DirHandle dir_fd;
+  if (change) {
+    dir_fd.Reset(host::OpenDir(dir));
+    if (dir_fd.fd() < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) throw CriticalError{kNotReady};
+      host::DosError(HostOpKind::kRead);
+      return 3;
+    }
+  }
   out.at_root = comps.empty();
   if (out.at_root) {
     out.host = dir;
+    out.parent_fd = std::move(dir_fd);
     return 0;
   }
   for (size_t k = 0; k < comps.size(); ++k) {
     int err = 0;
-    DirView* view = ViewOf(dir, err);
+    DirView* view = change ? ViewAt(dir, dir_fd.fd(), err) : ViewOf(dir, err);
     if (!view) return 3;
     Name11 n = To11(comps[k]);
     long i = view->Find(n);
@@ -305,12 +389,24 @@ int Locate(std::string_view dos_path, Located& out) {
       out.parent = view;
       out.name = n;
       out.index = present ? i : -1;
-      if (present) out.host = JoinHost(dir, view->HostName(static_cast<size_t>(i)));
+      if (present) {
+        out.host_name = view->HostName(static_cast<size_t>(i));
+        out.host = JoinHost(dir, out.host_name);
+      }
+      out.parent_fd = std::move(dir_fd);
       return 0;
     }
     if (!present) return 3;
-    std::string next = JoinHost(dir, view->HostName(static_cast<size_t>(i)));
-    if (!EntryIsDirectory(view->at(static_cast<size_t>(i)), next)) return 3;
+    const std::string name = view->HostName(static_cast<size_t>(i));
+    std::string next = JoinHost(dir, name);
+    if (change) {
+      DirHandle sub(OpenCheckedDir(dir_fd.fd(), name));
+      if (sub.fd() < 0) return 3;
+      if (!out.write_protected && IsWriteProtectedRoot(sub.fd())) out.write_protected = true;
+      dir_fd = std::move(sub);
+    } else if (!EntryIsDirectory(view->at(static_cast<size_t>(i)), next)) {
+      return 3;
+    }
     dir = std::move(next);
   }
   return 3;

@@ -36,7 +36,7 @@ int64_t g_fixed_clock = -1;
 
 constexpr const char* kKindNames[] = {
     "open", "create",  "read",  "write", "close",  "seek",  "unlink", "rename",   "mkdir",  "rmdir",
-    "stat", "readdir", "chdir", "xattr", "statfs", "conin", "conout", "realpath", "getcwd", "exec"};
+    "stat", "readdir", "chdir", "xattr", "statfs", "conin", "conout", "realpath", "getcwd", "exec", "diropen"};
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(HostCall::kCount));
 
 struct ErrnoName {

@@ -29,7 +29,8 @@
 // host path to its real path (drive roots and the start directory at start-up,
 // host paths of the command line), "getcwd" the start-up's asking for the
 // host's current directory; "exec" is starting a child program (a failure
-// there is a child that did not start); a kernel copy between two files
+// there is a child that did not start); "diropen" is each directory handle
+// opened on the way down to an entry being changed and by a tree walk; a kernel copy between two files
 // (copy_file_range) counts as a "read" and then a "write". The layer's own checks that a drive
 // root is still there and that a listed directory is unchanged are not counted,
 // so call numbers depend only on what the program asked for.
@@ -66,6 +67,7 @@ enum class HostCall {
   kRealpath,  // realpath(3) of a host path
   kGetcwd,    // getcwd(3) at start-up
   kExec,      // starting a child program (fork and exec)
+  kDirOpen,   // opening a directory handle (the walk down to a change, a tree walk)
   kCount
 };
 

@@ -124,7 +124,7 @@ int MakeNew(Located& loc, Make make, std::string& host_name) {
   std::string dotted = From11(loc.name);
   std::string first = HostNameForNew(dotted);
   for (const std::string& candidate : {first, dotted}) {
-    if (make(JoinHost(loc.parent_host, candidate)) == 0) {
+    if (make(candidate) == 0) {
       host_name = candidate;
       return 0;
     }
@@ -141,26 +141,31 @@ int MakeNew(Located& loc, Make make, std::string& host_name) {
 // name: O_EXCL and O_NOFOLLOW make sure that no link put there meanwhile is
 // followed. The descriptor, or -1 with the DOS error set.
 int ReplaceLink(Located& loc) {
-  CheckWritable(*loc.drive);
-  if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
+  CheckWritable(loc);
+  const int dir = loc.parent_fd.fd();
+  if (host::UnlinkAt(dir, loc.host_name) != 0) return Fail(host::DosError(HostOpKind::kWrite));
   ForgetAttributeBits(loc.host);
-  const int fd = host::Open(loc.host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, true);
+  const int fd =
+      host::OpenAt(dir, loc.host_name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, true);
   if (fd < 0) {
-    loc.parent->MarkGone(loc.name);
+    loc.parent->MarkGone(loc.name, dir);
     return Fail(host::DosError(HostOpKind::kCreate));
   }
-  loc.parent->Bind(loc.name, loc.host.substr(loc.host.find_last_of('/') + 1), false);
+  loc.parent->Bind(loc.name, loc.host_name, false, dir);
   return fd;
 }
 
 // Finds an existing entry that may be opened or deleted as a file, with its
 // host status. 0, or the DOS error to fail with (a directory is access denied).
-int LocateExisting(std::string_view name, Located& loc, struct stat& st) {
-  const int r = Locate(name, loc);
+int LocateExisting(std::string_view name, Located& loc, struct stat& st,
+                   LocateFor purpose = LocateFor::kLook) {
+  const int r = Locate(name, loc, purpose);
   if (r != 0) return r == 15 ? 3 : r;
   if (loc.at_root) return 5;
   if (loc.index < 0) return 2;
-  if (host::Stat(loc.host, st) != 0) return host::DosError(HostOpKind::kRead);
+  const int found = purpose == LocateFor::kChange ? host::StatAt(loc.parent_fd.fd(), loc.host_name, st)
+                                                  : host::Stat(loc.host, st);
+  if (found != 0) return host::DosError(HostOpKind::kRead);
   if (S_ISDIR(st.st_mode)) return 5;
   return 0;
 }
@@ -200,13 +205,15 @@ int FileOpen(std::string_view name, int mode) {
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
   struct stat st;
-  if (int r = LocateExisting(name, loc, st); r != 0) return Fail(r);
+  const LocateFor purpose = mode == kOpenRead ? LocateFor::kLook : LocateFor::kChange;
+  if (int r = LocateExisting(name, loc, st, purpose); r != 0) return Fail(r);
   if (mode != kOpenRead) {
-    CheckWritable(*loc.drive);
+    CheckWritable(loc);
     if (ReadOnlyFile(st)) return Fail(5);
   }
   int flags = mode == kOpenRead ? O_RDONLY : mode == kOpenWrite ? O_WRONLY : O_RDWR;
-  int fd = host::Open(loc.host, flags, 0, false);
+  int fd = mode == kOpenRead ? host::Open(loc.host, flags, 0, false)
+                             : host::OpenAt(loc.parent_fd.fd(), loc.host_name, flags, 0, false);
   if (fd < 0)
     return Fail(host::DosError(mode == kOpenRead ? HostOpKind::kRead : HostOpKind::kWrite));
   Handle h;
@@ -219,37 +226,39 @@ int FileCreate(std::string_view name, CreateLinks links) {
   name = DropColon(name);
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
-  int r = Locate(name, loc);
+  int r = Locate(name, loc, LocateFor::kChange);
   if (r != 0) return Fail(r == 15 ? 3 : r);
   if (loc.at_root) return Fail(5);
+  const int dir = loc.parent_fd.fd();
   const bool replace_links = links == CreateLinks::kReplace;
   const int no_follow = replace_links ? O_NOFOLLOW : 0;
   int fd = -1;
   if (loc.index >= 0) {
     struct stat st;
-    if ((replace_links ? host::Lstat(loc.host, st) : host::Stat(loc.host, st)) != 0)
+    if ((replace_links ? host::LstatAt(dir, loc.host_name, st)
+                       : host::StatAt(dir, loc.host_name, st)) != 0)
       return Fail(host::DosError(HostOpKind::kRead));
     if (S_ISLNK(st.st_mode) && replace_links) {
       fd = ReplaceLink(loc);
       if (fd < 0) return -1;
     } else {
       if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
-      CheckWritable(*loc.drive);
-      fd = host::Open(loc.host, O_RDWR | O_TRUNC | no_follow, 0, true);
+      CheckWritable(loc);
+      fd = host::OpenAt(dir, loc.host_name, O_RDWR | O_TRUNC | no_follow, 0, true);
       if (fd < 0) return Fail(host::DosError(HostOpKind::kCreate));
     }
   } else {
-    CheckWritable(*loc.drive);
+    CheckWritable(loc);
     std::string host_name;
     r = MakeNew(
         loc,
-        [&](const std::string& path) {
-          fd = host::Open(path, O_RDWR | O_CREAT | O_EXCL | no_follow, 0666, true);
+        [&](const std::string& candidate) {
+          fd = host::OpenAt(dir, candidate, O_RDWR | O_CREAT | O_EXCL | no_follow, 0666, true);
           return fd < 0 ? -1 : 0;
         },
         host_name);
     if (r != 0) return Fail(r);
-    loc.parent->Bind(loc.name, host_name, false);
+    loc.parent->Bind(loc.name, host_name, false, dir);
     host::StampWithFixedClock(loc.parent_host);  // the new entry changed its directory
   }
   Handle h;
@@ -432,24 +441,51 @@ int FileDelete(std::string_view name) {
   if (DeviceOf(name) != Device::kNone) return Fail(5);
   Located loc;
   struct stat st;
-  const int r = LocateExisting(name, loc, st);
+  const int r = LocateExisting(name, loc, st, LocateFor::kChange);
+  const int dir = loc.parent_fd.fd();
   // A symbolic link to a directory is no directory of its own: deleting it
   // deletes the link and never touches what it points to.
   struct stat link;
   const bool dir_link = r == 5 && !loc.at_root && loc.index >= 0 &&
-                        host::Lstat(loc.host, link) == 0 && S_ISLNK(link.st_mode);
+                        host::LstatAt(dir, loc.host_name, link) == 0 && S_ISLNK(link.st_mode);
   if (r != 0 && !dir_link) return Fail(r);
   // The read-only bit of a link is its target's; deleting the link leaves the
   // target as it is, so it needs no clearing first.
   if (!dir_link && ReadOnlyFile(st) &&
-      !(host::Lstat(loc.host, link) == 0 && S_ISLNK(link.st_mode))) {
+      !(host::LstatAt(dir, loc.host_name, link) == 0 && S_ISLNK(link.st_mode))) {
     return Fail(5);
   }
-  CheckWritable(*loc.drive);
-  if (host::Unlink(loc.host) != 0) return Fail(host::DosError(HostOpKind::kWrite));
-  loc.parent->MarkGone(loc.name);
+  CheckWritable(loc);
+  if (host::UnlinkAt(dir, loc.host_name) != 0) return Fail(host::DosError(HostOpKind::kWrite));
+  loc.parent->MarkGone(loc.name, dir);
   ForgetAttributeBits(loc.host);
   return 0;
+}
+
+int FileDeleteClearingAttributes(std::string_view name) {
+  name = DropColon(name);
+  if (DeviceOf(name) != Device::kNone) return Fail(5);
+  Located loc;
+  struct stat st;
+  if (int r = LocateExisting(name, loc, st, LocateFor::kChange); r != 0) return Fail(r);
+  CheckWritable(loc);
+  const int dir = loc.parent_fd.fd();
+  SavedAttributes saved;
+  if (!SaveAttributesAt(dir, loc.host, loc.host_name, saved)) return Fail(2);
+  if (struct stat link; host::LstatAt(dir, loc.host_name, link) == 0 && S_ISLNK(link.st_mode)) {
+    // A link's attributes are its target's, which a delete of the link leaves alone.
+    return FileDelete(name);
+  }
+  if (int r = ClearToArchiveAt(dir, loc.host, loc.host_name, saved); r != 0) return Fail(r);
+  if (host::UnlinkAt(dir, loc.host_name) == 0) {
+    loc.parent->MarkGone(loc.name, dir);
+    ForgetAttributeBits(loc.host);
+    return 0;
+  }
+  const int err = errno;
+  RestoreAttributesAt(dir, loc.host, loc.host_name, saved);
+  errno = err;
+  return Fail(host::DosError(HostOpKind::kWrite));
 }
 
 int FileRename(std::string_view from, std::string_view to) {
@@ -459,26 +495,36 @@ int FileRename(std::string_view from, std::string_view to) {
   // "." and ".." are the directory itself and its parent, not entries to rename.
   if (LastIsDotName(from) || LastIsDotName(to)) return Fail(5);
   Located src, dst;
-  int r = Locate(from, src);
+  int r = Locate(from, src, LocateFor::kChange);
   if (r != 0) return Fail(r == 15 ? 3 : r);
   if (src.at_root) return Fail(5);
   if (src.index < 0) return Fail(2);
-  r = Locate(to, dst);
+  r = Locate(to, dst, LocateFor::kChange);
   if (r != 0) return Fail(r == 15 ? 3 : r);
   if (dst.drive_index != src.drive_index) return Fail(17);
   if (dst.at_root || dst.index >= 0) return Fail(5);
   struct stat st;
-  if (host::Stat(src.host, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+  if (host::StatAt(src.parent_fd.fd(), src.host_name, st) != 0)
+    return Fail(host::DosError(HostOpKind::kRead));
   bool is_dir = S_ISDIR(st.st_mode);
-  CheckWritable(*src.drive);
+  CheckWritable(src);
+  CheckWritable(dst);
   std::string host_name;
   r = MakeNew(
-      dst, [&](const std::string& path) { return host::RenameNoReplace(src.host, path); },
+      dst,
+      [&](const std::string& candidate) {
+        return host::RenameNoReplaceAt(src.parent_fd.fd(), src.host_name, dst.parent_fd.fd(),
+                                       candidate);
+      },
       host_name);
   if (r != 0) return Fail(r);
-  src.parent->MarkGone(src.name);
-  dst.parent->Bind(dst.name, host_name, is_dir);
+  src.parent->MarkGone(src.name, src.parent_fd.fd());
+  dst.parent->Bind(dst.name, host_name, is_dir, dst.parent_fd.fd());
   MoveAttributeBits(src.host, JoinHost(dst.parent_host, host_name));
+  if (is_dir) {
+    ForgetIdentitiesUnder(src.host);
+    ForgetIdentitiesUnder(JoinHost(dst.parent_host, host_name));
+  }
   return 0;
 }
 

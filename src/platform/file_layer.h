@@ -89,6 +89,11 @@ int64_t FileSeek(int handle, int64_t offset, int origin);
 /// or to a read-only file; its target is never touched.
 int FileDelete(std::string_view name);
 
+/// 43h (attributes set to archive only) and 41h, as a read-only file is deleted
+/// on request: 0 when the file is gone. When the delete still fails, the file
+/// gets back the attributes it had, so a refused delete changes nothing; -1.
+int FileDeleteClearingAttributes(std::string_view name);
+
 /// 56h: 0 or -1. Never replaces an existing entry, not even a host file the name
 /// view does not show (5); a new name that is no legal DOS name, a device or "."
 /// / ".." is refused (3 or 5); a missing directory on the way is 3; renaming

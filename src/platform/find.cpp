@@ -36,28 +36,10 @@ struct Search {
   size_t pos = 0;
   Name11 last{};
   bool has_last = false;
-  bool walk = false;    // a tree walk's search
-  dev_t dev = 0;        // the file system of the directory searched (tree walks)
-  std::string dos_dir;  // the directory as the walk named it (tree walks)
+  bool walk = false;  // a tree walk's search
+  dev_t dev = 0;      // the file system of the directory searched (tree walks)
+  int dir_fd = -1;    // the directory searched, open (tree walks; the walk's)
 };
-
-// The directory a tree walk's search returned last, with its host path: the
-// walk's next find first is nearly always for it, and then needs no walk from
-// the drive's root down through every view on the way.
-// It holds only while the search that returned it still stands on that entry
-// and its view has not changed since.
-struct WalkHint {
-  std::string dos;
-  std::string host;
-  int slot = -1;
-  std::string parent_host;
-  Name11 name{};
-  uint64_t generation = 0;
-};
-WalkHint& Hint() {
-  static auto* hint = new WalkHint;
-  return *hint;
-}
 
 // Never destroyed: a FindState with static storage may end its search after
 // other statics are gone.
@@ -152,39 +134,29 @@ bool IsPseudoFs(dev_t dev) {
   return result;
 }
 
-// The kWalk* bits of the directory entry at `host` (not a link) below a
-// directory on the file system `parent_dev`, and its identity in `id` (left
-// unknown when it cannot be looked at). A bind mount is a mount too: on the
-// same file system, it still shows what lies outside the tree.
-uint8_t FileSystemBits(const std::string& host, dev_t parent_dev, HostIdentity& id) {
+// The kWalk* bits of the directory entry `name` (not a link) of the open
+// directory `dirfd` on the file system `parent_dev`, and its identity in `id`
+// (left unknown when it cannot be looked at). A bind mount is a mount too: on
+// the same file system, it still shows what lies outside the tree.
+uint8_t FileSystemBits(int dirfd, const std::string& name, dev_t parent_dev, HostIdentity& id) {
   struct stat st;
   bool mount_root = false;
   id = {};
-  if (host::StatMountRoot(host, st, mount_root) != 0) {
+  if (host::StatMountRootAt(dirfd, name, st, mount_root) != 0) {
     // A directory that cannot be looked at is a disk error like any other
     // read of it, not a directory of this file system.
     if (errno != ENOENT) host::DosError(HostOpKind::kRead);
     return 0;
   }
+  if (!S_ISDIR(st.st_mode)) return kWalkLink;  // changed since the listing: not entered
   id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   if (st.st_dev == parent_dev) return mount_root ? kWalkOtherFs : 0;
   return static_cast<uint8_t>(kWalkOtherFs | (IsPseudoFs(st.st_dev) ? kWalkPseudoFs : 0));
 }
 
-bool HintHolds(const std::string& dir) {
-  const WalkHint& hint = Hint();
-  if (dir.empty() || dir != hint.dos || hint.slot < 0 ||
-      static_cast<size_t>(hint.slot) >= Slots().size()) {
-    return false;
-  }
-  const Search& s = Slots()[static_cast<size_t>(hint.slot)];
-  return s.used && s.walk && s.has_last && s.last == hint.name && s.dir_host == hint.parent_host &&
-         s.view->generation() == hint.generation;
-}
-
-// A tree walk's look at a view entry: only what the walk needs. False when the
-// entry is to be passed over.
-bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_dir, uint8_t& bits,
+// A tree walk's look at a view entry: only what the walk needs, asked of the
+// walk's open directory. False when the entry is to be passed over.
+bool WalkEntry(Search& s, const ViewEntry& e, const std::string& name, bool& is_dir, uint8_t& bits,
                HostIdentity& id) {
   bits = 0;
   id = {};
@@ -192,29 +164,18 @@ bool WalkEntry(Search& s, const ViewEntry& e, const std::string& host, bool& is_
   if (!(e.flags & (kEntryDir | kEntryNotDir))) {
     // A symbolic link, or a type the listing did not give.
     struct stat st;
-    if (host::Lstat(host, st) != 0) {
+    if (host::LstatAt(s.dir_fd, name, st) != 0) {
       if (errno != ENOENT) host::DosError(HostOpKind::kRead);
       return false;
     }
     is_dir = S_ISDIR(st.st_mode);
     if (S_ISLNK(st.st_mode)) {
       struct stat target;
-      is_dir = host::Stat(host, target) == 0 && S_ISDIR(target.st_mode);
+      is_dir = host::StatAt(s.dir_fd, name, target) == 0 && S_ISDIR(target.st_mode);
       bits = kWalkLink;
     }
   }
-  if (is_dir && !(bits & kWalkLink)) {
-    bits = FileSystemBits(host, s.dev, id);
-    WalkHint& hint = Hint();
-    hint.dos = s.dos_dir;
-    if (hint.dos.empty() || hint.dos.back() != '\\') hint.dos += '\\';
-    hint.dos += From11(e.dos);
-    hint.host = host;
-    hint.slot = static_cast<int>(&s - Slots().data());
-    hint.parent_host = s.dir_host;
-    hint.name = e.dos;
-    hint.generation = s.view->generation();
-  }
+  if (is_dir && !(bits & kWalkLink)) bits = FileSystemBits(s.dir_fd, name, s.dev, id);
   return true;
 }
 
@@ -255,12 +216,12 @@ bool NextEntry(Search& s, FindState& fs) {
   for (; s.pos < v.size(); ++s.pos) {
     const ViewEntry& e = v.at(s.pos);
     if ((e.flags & kEntryGone) || !Match11(s.pattern, e.dos)) continue;
-    std::string host = JoinHost(s.dir_host, v.HostName(s.pos));
     bool is_dir = false;
     if (s.walk && !hs_decide) {
       uint8_t bits = 0;
       HostIdentity id;
-      if (!WalkEntry(s, e, host, is_dir, bits, id) || (is_dir && !dirs_wanted)) continue;
+      if (!WalkEntry(s, e, v.HostName(s.pos), is_dir, bits, id) || (is_dir && !dirs_wanted))
+        continue;
       Fill(fs, e.dos, is_dir ? kAttrDirectory : 0, nullptr);
       fs.walk = bits;
       fs.found_id = id;
@@ -269,6 +230,7 @@ bool NextEntry(Search& s, FindState& fs) {
       ++s.pos;
       return true;
     }
+    const std::string host = JoinHost(s.dir_host, v.HostName(s.pos));
     struct stat st;
     bool have_stat = false;
     is_dir = (e.flags & kEntryDir) != 0;
@@ -354,6 +316,32 @@ bool Step(Search& s, FindState& fs) {
   return false;
 }
 
+int StartSearch(DirView* view, const std::string& host_dir, int dirfd, bool at_root,
+                const std::string& label, const Name11& pat, uint8_t attr_mask, FindState& fs) {
+  int slot = AcquireSlot();
+  Search& s = Slots()[slot];
+  s.view = view;
+  s.dir_host = host_dir;
+  s.pattern = pat;
+  s.mask = attr_mask;
+  s.phase = kLabel;
+  s.at_root = at_root;
+  s.label = label;
+  s.generation = view->generation();
+  fs.dir_id = {};
+  if (dirfd >= 0) {
+    s.walk = true;
+    s.dev = view->dev();
+    s.dir_fd = dirfd;
+    fs.dir_id = {static_cast<uint64_t>(view->dev()), static_cast<uint64_t>(view->ino())};
+  }
+  fs.search = slot;
+  if (Step(Slots()[slot], fs)) return 0;
+  ReleaseSlot(slot);
+  fs.search = -1;
+  return 2;
+}
+
 }  // namespace
 
 FindState::~FindState() { ReleaseSlot(search); }
@@ -380,44 +368,50 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
     last = pattern;
   }
   Located loc;
-  if (fs.tree_walk && HintHolds(dir)) {
-    loc.host = Hint().host;
-  } else {
-    int r = Locate(dir, loc);
-    if (r != 0) return r;
-    if (!loc.at_root) {
-      if (loc.index < 0 ||
-          !EntryIsDirectory(loc.parent->at(static_cast<size_t>(loc.index)), loc.host))
-        return 3;
-    }
+  int r = Locate(dir, loc);
+  if (r != 0) return r;
+  if (!loc.at_root) {
+    if (loc.index < 0 ||
+        !EntryIsDirectory(loc.parent->at(static_cast<size_t>(loc.index)), loc.host))
+      return 3;
   }
   Name11 pat;
   if (last.empty() || !PatternTo11(last, pat)) return 2;
   int err = 0;
-  DirView* view = ViewOf(loc.host, err, !fs.tree_walk);
-  if (!view) return 3;
-  int slot = AcquireSlot();
-  Search& s = Slots()[slot];
-  s.view = view;
-  s.dir_host = loc.host;
-  s.pattern = pat;
-  s.mask = attr_mask;
-  s.phase = kLabel;
-  s.at_root = loc.at_root;
-  if (loc.drive) s.label = loc.drive->label;
-  s.generation = view->generation();
-  fs.dir_id = {};
-  if (fs.tree_walk) {
-    s.walk = true;
-    s.dev = view->dev();
-    s.dos_dir = dir;
-    fs.dir_id = {static_cast<uint64_t>(view->dev()), static_cast<uint64_t>(view->ino())};
-  }
-  fs.search = slot;
-  if (Step(Slots()[slot], fs)) return 0;
-  ReleaseSlot(slot);
+  DirView* view = ViewOf(loc.host, err);
+  if (!view) return err == 3 ? 3 : 3;
+  return StartSearch(view, loc.host, -1, loc.at_root, loc.drive ? loc.drive->label : "", pat,
+                     attr_mask, fs);
+}
+
+int FindFirstInWalk(const std::string& host_dir, int dirfd, bool at_root, const std::string& label,
+                    FindState& fs) {
+  ReleaseSlot(fs.search);
   fs.search = -1;
-  return 2;
+  int err = 0;
+  // The walk's own handle is its look at the directory: the view is what that
+  // directory holds now.
+  DirView* view = ViewAt(host_dir, dirfd, err, false, true);
+  if (!view) return 3;
+  Name11 every;
+  PatternTo11("*.*", every);
+  return StartSearch(view, host_dir, dirfd, at_root, label, every, 0x3F, fs);
+}
+
+std::string FoundHostName(const FindState& fs) {
+  auto& slots = Slots();
+  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return {};
+  const Search& s = slots[fs.search];
+  if (!s.used || !s.has_last || !s.view) return {};
+  const long i = s.view->Find(s.last);
+  return i < 0 ? std::string() : s.view->HostName(static_cast<size_t>(i));
+}
+
+void ForgetFoundEntry(const FindState& fs) {
+  auto& slots = Slots();
+  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return;
+  const Search& s = slots[fs.search];
+  if (s.used && s.has_last && s.view) s.view->MarkGone(s.last, s.dir_fd);
 }
 
 int FindNext(FindState& fs) {
@@ -428,27 +422,6 @@ int FindNext(FindState& fs) {
   ReleaseSlot(fs.search);
   fs.search = -1;
   return 18;
-}
-
-uint8_t WalkBitsOf(std::string_view dos_dir) {
-  Located loc;
-  if (Locate(dos_dir, loc) != 0 || loc.at_root || loc.index < 0) return 0;
-  // A look that fails with a disk error is reported: taken as "an ordinary
-  // directory", it would let a delete walk go through a link or a mount.
-  struct stat st;
-  if (host::Lstat(loc.host, st) != 0) {
-    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
-    return 0;
-  }
-  if (S_ISLNK(st.st_mode)) return kWalkLink;
-  if (!S_ISDIR(st.st_mode)) return 0;
-  struct stat parent;
-  if (host::Stat(loc.parent_host, parent) != 0) {
-    if (errno != ENOENT) host::DosError(HostOpKind::kRead);
-    return 0;
-  }
-  HostIdentity id;
-  return FileSystemBits(loc.host, parent.st_dev, id);
 }
 
 void KeepFoundName(const FindState& fs) {

@@ -9,6 +9,7 @@
 // match, so reading 1,024 entries of a huge directory stays cheap.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -38,12 +39,11 @@ struct FindState {
   uint64_t size = 0;   // size in bytes (0 for directories)
   char name[13] = {};  // DOS name, NUL-terminated: "NAME.EXT", ".", ".."
 
-  // Set before FindFirst by a tree walk. Its search fills only the name and the
-  // directory and label bits of `attr` (no stat or attribute read per file), and
-  // `walk` for each entry; when the search ends, the view of the
-  // directory is forgotten unless something other than a tree walk uses it
+  // Filled by a tree walk's search (FindFirstInWalk): only the name and the
+  // directory and label bits of `attr` (no stat or attribute read per file),
+  // and `walk` for each entry; when the search ends, the view of the directory
+  // is forgotten unless something other than a tree walk uses it
   // (KeepFoundName keeps what the walk showed).
-  bool tree_walk = false;
   uint8_t walk = 0;  // kWalk* bits of the entry found
   // The identity of the directory searched (tree walks, from its listing), and
   // that of the directory entry found when it was looked at and is no link
@@ -71,10 +71,16 @@ int FindNext(FindState& fs);
 /// volume label count too.
 bool EntryExists(std::string_view name);
 
-/// The kWalk* bits of the existing directory `dos_dir` ("D:\WORK\OLD"); 0 for a
-/// drive's root and for a path that names no directory. A disk error while it
-/// is looked at throws CriticalError.
-uint8_t WalkBitsOf(std::string_view dos_dir);
+/// For the tree walk (tree_walk.h): a search of every entry ("*.*", every
+/// attribute bit) of the directory open as `dirfd`, whose host path is
+/// `host_dir`; entries are looked at through that handle only. Results as
+/// FindFirst.
+int FindFirstInWalk(const std::string& host_dir, int dirfd, bool at_root, const std::string& label,
+                    FindState& fs);
+/// The host name of the entry `fs` last found; empty when the search ended.
+std::string FoundHostName(const FindState& fs);
+/// The walk removed the entry `fs` last found: its name names nothing now.
+void ForgetFoundEntry(const FindState& fs);
 
 /// The caller showed the name of the entry `fs` last found (a tree walk's find):
 /// it stays bound to its host entry for the run, also when the walk forgets the

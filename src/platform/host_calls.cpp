@@ -92,6 +92,19 @@ DirReader::DirReader(const std::string& path) {
   dir_ = ::opendir(path.c_str());
 }
 
+DirReader::DirReader(int dirfd) {
+  if (Injected(HostCall::kReaddir)) return;
+  // A listing of its own: fdopendir takes over the descriptor it is given.
+  const int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return;
+  dir_ = ::fdopendir(own);
+  if (!dir_) {
+    const int err = errno;
+    ::close(own);
+    errno = err;
+  }
+}
+
 DirReader::~DirReader() {
   if (dir_) ::closedir(dir_);
 }
@@ -204,6 +217,172 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return -1;
   }
   return ::rename(from.c_str(), to.c_str());
+}
+
+namespace {
+
+// "/proc/self/fd/N/NAME": the entry NAME of the directory open as N, for the
+// calls that have no *at form (the extended attributes). The kernel resolves
+// the first part to the open directory itself, never again from the root.
+// Without /proc there is no such path; the caller then gets ENOSYS.
+bool AnchoredPath(int dirfd, const std::string& name, std::string& out) {
+  static const bool have_proc = ::access("/proc/self/fd", X_OK) == 0;
+  if (!have_proc) return false;
+  out = "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
+  return true;
+}
+
+}  // namespace
+
+int OpenDir(const std::string& path) {
+  if (Injected(HostCall::kDirOpen)) return -1;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int OpenDirAt(int dirfd, const std::string& name, bool follow) {
+  if (Injected(HostCall::kDirOpen)) return -1;
+  int fd;
+  do {
+    fd = ::openat(dirfd, name.c_str(),
+                  O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int StatAt(int dirfd, const std::string& name, struct stat& st) {
+  if (Injected(HostCall::kStat)) return -1;
+  if (::fstatat(dirfd, name.c_str(), &st, 0) == 0) return 0;
+  if (errno == ENOENT && ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  return -1;
+}
+
+int LstatAt(int dirfd, const std::string& name, struct stat& st) {
+  if (Injected(HostCall::kStat)) return -1;
+  return ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+}
+
+int StatMountRootAt(int dirfd, const std::string& name, struct stat& st, bool& mount_root) {
+  mount_root = false;
+  if (Injected(HostCall::kStat)) return -1;
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx sx;
+  if (::statx(dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) == 0) {
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                 (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return 0;
+  }
+  if (errno != ENOSYS) return -1;
+#endif
+  return ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+}
+
+int OpenAt(int dirfd, const std::string& name, int flags, unsigned mode, bool creating,
+           bool regular_only) {
+  if (Injected(creating ? HostCall::kCreate : HostCall::kOpen)) return -1;
+  int fd;
+  do {
+    fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 || !regular_only) return fd;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int UnlinkAt(int dirfd, const std::string& name) {
+  if (Injected(HostCall::kUnlink)) return -1;
+  return ::unlinkat(dirfd, name.c_str(), 0);
+}
+
+int RmdirAt(int dirfd, const std::string& name) {
+  if (Injected(HostCall::kRmdir)) return -1;
+  return ::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR);
+}
+
+int MkdirAt(int dirfd, const std::string& name) {
+  if (Injected(HostCall::kMkdir)) return -1;
+  return ::mkdirat(dirfd, name.c_str(), 0777);
+}
+
+int ChmodAt(int dirfd, const std::string& name, unsigned mode, bool follow) {
+  if (Injected(HostCall::kXattr)) return -1;
+  return ::fchmodat(dirfd, name.c_str(), mode, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const std::string& to) {
+  if (Injected(HostCall::kRename)) return -1;
+#ifdef SYS_renameat2
+  if (!g_no_replace_unsupported) {
+    long r = ::syscall(SYS_renameat2, from_dir, from.c_str(), to_dir, to.c_str(),
+                       1 /* RENAME_NOREPLACE */);
+    if (r == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  }
+#endif
+  struct stat st;
+  if (::fstatat(from_dir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) == 0) {
+      if (::unlinkat(from_dir, from.c_str(), 0) == 0) return 0;
+      const int err = errno;
+      ::unlinkat(to_dir, to.c_str(), 0);
+      errno = err;
+      return -1;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS) return -1;
+  }
+  if (::fstatat(to_dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(from_dir, from.c_str(), to_dir, to.c_str());
+}
+
+long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size) {
+  if (Injected(HostCall::kXattr)) return -1;
+  std::string path;
+  if (g_xattr_unsupported || !AnchoredPath(dirfd, name, path)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return ::getxattr(path.c_str(), kAttrName, buf, size);
+}
+
+int SetDosAttribAt(int dirfd, const std::string& name, const char* value, size_t size) {
+  if (Injected(HostCall::kXattr)) return -1;
+  std::string path;
+  if (g_xattr_unsupported || !AnchoredPath(dirfd, name, path)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return ::setxattr(path.c_str(), kAttrName, value, size, 0);
+}
+
+int RemoveDosAttribAt(int dirfd, const std::string& name) {
+  if (Injected(HostCall::kXattr)) return -1;
+  std::string path;
+  if (g_xattr_unsupported || !AnchoredPath(dirfd, name, path)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return ::removexattr(path.c_str(), kAttrName);
+}
+
+void CloseDir(int fd) {
+  if (fd >= 0) ::close(fd);
 }
 
 int Mkdir(const std::string& path) {

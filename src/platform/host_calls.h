@@ -60,6 +60,9 @@ void StampWithFixedClock(const std::string& path);
 class DirReader {
  public:
   explicit DirReader(const std::string& path);
+  /// The listing of the open directory `dirfd` (which stays open and the
+  /// caller's).
+  explicit DirReader(int dirfd);
   ~DirReader();
   DirReader(const DirReader&) = delete;
   DirReader& operator=(const DirReader&) = delete;
@@ -121,6 +124,43 @@ int ConsolePoll(int fd, short events, int timeout_ms);
 void ErrorWrite(std::string_view text);
 /// isatty(3) of a descriptor, outside the seam.
 bool IsTerminal(int fd);
+
+/// Directory handles, so that a change is made in the very directory that was
+/// looked at and never through a path resolved again from the root. OpenDir
+/// opens a directory by its host path (a drive's root); OpenDirAt opens `name`
+/// in the directory `dirfd`, following a symbolic link only when `follow`.
+/// Both count as a "diropen"; -1 with errno (ELOOP or ENOTDIR for a link that is
+/// not followed). The handles only name the directory (O_PATH): they need no
+/// read permission, and serve the *at calls and DirReader.
+int OpenDir(const std::string& path);
+int OpenDirAt(int dirfd, const std::string& name, bool follow);
+/// fstatat(2) of `name` in `dirfd`. StatAt follows a symbolic link (falling
+/// back to the link itself when it dangles), LstatAt never does. Each counts as
+/// a "stat".
+int StatAt(int dirfd, const std::string& name, struct stat& st);
+int LstatAt(int dirfd, const std::string& name, struct stat& st);
+/// LstatAt, and whether the directory `name` is the root of a mount (as
+/// StatMountRoot). Counts as a "stat".
+int StatMountRootAt(int dirfd, const std::string& name, struct stat& st, bool& mount_root);
+/// The *at forms of Open, Unlink, Rmdir, Mkdir and Chmod, counted as those are.
+/// ChmodAt follows a symbolic link only when `follow` (-1 with EOPNOTSUPP for
+/// a link otherwise).
+int OpenAt(int dirfd, const std::string& name, int flags, unsigned mode, bool creating,
+           bool regular_only = true);
+int UnlinkAt(int dirfd, const std::string& name);
+int RmdirAt(int dirfd, const std::string& name);
+int MkdirAt(int dirfd, const std::string& name);
+int ChmodAt(int dirfd, const std::string& name, unsigned mode, bool follow);
+/// RenameNoReplace between two directory handles.
+int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const std::string& to);
+/// GetDosAttrib and SetDosAttrib of `name` in the directory `dirfd`.
+long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size);
+int SetDosAttribAt(int dirfd, const std::string& name, const char* value, size_t size);
+/// Removes user.DOSATTRIB of `name` in `dirfd` (an "xattr" call).
+int RemoveDosAttribAt(int dirfd, const std::string& name);
+/// close(2) of a directory handle, outside the seam: nothing is lost when it
+/// fails.
+void CloseDir(int fd);
 
 /// Test hook: makes every extended-attribute call fail with ENOTSUP, as on a file
 /// system without them.

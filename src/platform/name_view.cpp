@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/host_calls.h"
@@ -162,26 +163,42 @@ int DirView::Refresh() {
     if (errno == ENOENT || errno == ENOTDIR) return 3;
     return host::DosError(HostOpKind::kRead);
   }
+  return RefreshWith(st, -1, false);
+}
+
+int DirView::RefreshAt(int dirfd, bool adopt) {
+  struct stat st;
+  if (host::FstatQuiet(dirfd, st) != 0) return host::DosError(HostOpKind::kRead);
+  return RefreshWith(st, dirfd, adopt);
+}
+
+int DirView::RefreshWith(const struct stat& st, int dirfd, bool adopt) {
   if (!S_ISDIR(st.st_mode)) return 3;
-  if (listed_ && trusted_ && st.st_dev == dev_ && st.st_ino == ino_ &&
-      SameTime(st.st_mtim, mtime_)) {
-    return 0;
-  }
+  const bool same_dir = st.st_dev == dev_ && st.st_ino == ino_;
+  if (listed_ && !same_dir && !adopt && !adopt_next_ && !FreshLookRunning()) return 3;
+  if (listed_ && same_dir && !invalid_ && !racy_ && SameTime(st.st_mtim, mtime_)) return 0;
   dev_ = st.st_dev;
   ino_ = st.st_ino;
   mtime_ = st.st_mtim;
-  trusted_ = false;  // until the read below has gone through
-  Rebuild();
-  trusted_ = !IsRacy(mtime_);
+  invalid_ = true;  // until the read below has gone through
+  Rebuild(dirfd);
+  invalid_ = false;
+  racy_ = IsRacy(mtime_);
   listed_ = true;
+  adopt_next_ = false;
   return 0;
 }
 
-void DirView::Rebuild() {
+void DirView::Rebuild(int dirfd) {
   PodArray<char> arena;
   PodArray<ViewEntry> entries;
   {
-    host::DirReader reader(path_);
+    std::optional<host::DirReader> by_path, by_handle;
+    if (dirfd >= 0)
+      by_handle.emplace(dirfd);
+    else
+      by_path.emplace(path_);
+    host::DirReader& reader = dirfd >= 0 ? *by_handle : *by_path;
     if (!reader.ok()) {
       host::DosError(HostOpKind::kRead);  // throws for critical errors
       // An ordinary failure (no permission): the directory lists as empty.
@@ -399,7 +416,7 @@ std::optional<Name11> DirView::DosNameOf(std::string_view host_name) const {
   return std::nullopt;
 }
 
-void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir) {
+void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir, int dirfd) {
   // Another live binding with this host name can only be one the host dropped
   // behind our back (the name was free a moment ago): it is a tombstone now.
   std::string host_str(host_name);
@@ -427,16 +444,16 @@ void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir) {
   } else {
     entries_.insert_at(i, e);
   }
-  NoteOwnChange();
+  NoteOwnChange(dirfd);
 }
 
-void DirView::MarkGone(const Name11& dos) {
+void DirView::MarkGone(const Name11& dos, int dirfd) {
   long i = Find(dos);
   if (i >= 0) {
     uint8_t& f = entries_[static_cast<size_t>(i)].flags;
     f = static_cast<uint8_t>((f & (kEntryHostLower | kEntryHostUpper)) | kEntryGone);
   }
-  NoteOwnChange();
+  NoteOwnChange(dirfd);
 }
 
 int DirView::RecheckNewName(const Name11& dos) {
@@ -446,13 +463,19 @@ int DirView::RecheckNewName(const Name11& dos) {
   return (i >= 0 && !(entries_[static_cast<size_t>(i)].flags & kEntryGone)) ? 5 : 0;
 }
 
-void DirView::NoteOwnChange() {
+void DirView::NoteOwnChange(int dirfd) {
   ++generation_;
   // The view already holds the change just made; take the directory's new time
-  // stamp so the change does not cost a re-read. A view that was not trusted
-  // stays untrusted and is re-read at its next use.
+  // stamp so the change does not cost a re-read. That holds also for a view
+  // read just after a change: our own change is newer than the read, so a
+  // change that could have shared the read's time stamp would have to share
+  // ours too. A view that must be read again (invalid) stays so.
   struct stat st;
-  if (host::StatQuiet(path_, st) == 0) mtime_ = st.st_mtim;
+  const int r = dirfd >= 0 ? host::FstatQuiet(dirfd, st) : host::StatQuiet(path_, st);
+  if (r == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
+    mtime_ = st.st_mtim;
+    racy_ = false;
+  }
 }
 
 template <typename T>
@@ -536,7 +559,7 @@ bool DirView::ShrinkToKept() {
   arena_ = std::move(arena);
   entries_ = std::move(entries);
   kept_.ShrinkToFit();
-  trusted_ = false;
+  invalid_ = true;
   ++generation_;
   return !entries_.empty();
 }
@@ -559,6 +582,31 @@ DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
   if (dos_err == 0) return slot.get();
   if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);
   return nullptr;
+}
+
+DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin, bool adopt) {
+  auto& slot = Views()[host_dir];
+  if (!slot) slot = std::make_unique<DirView>(host_dir);
+  if (pin) slot->Pin();
+  dos_err = slot->RefreshAt(dirfd, adopt);
+  if (dos_err == 0) return slot.get();
+  if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);
+  return nullptr;
+}
+
+namespace {
+int g_fresh_looks = 0;
+}  // namespace
+
+FreshLook::FreshLook() { ++g_fresh_looks; }
+FreshLook::~FreshLook() { --g_fresh_looks; }
+bool FreshLookRunning() { return g_fresh_looks > 0; }
+
+void ForgetIdentitiesUnder(const std::string& host_dir) {
+  for (auto& [path, view] : Views()) {
+    if (path.compare(0, host_dir.size(), host_dir) != 0) continue;
+    if (path.size() == host_dir.size() || path[host_dir.size()] == '/') view->ForgetIdentity();
+  }
 }
 
 void ForgetView(DirView* view) {

@@ -24,14 +24,20 @@
 // drive, so when it leaves one, that view is forgotten (ForgetView) and only the
 // names the walk showed stay bound, as a small view of those entries alone; the
 // next read carries them over as it carries over every binding.
-// Freshness: a view is re-read when the directory's identity or modification
-// time changed, or when it was read so soon after a change that a later change
-// could carry the same time stamp. The layer's own creates, renames and deletes
-// update the view in place and take the new time stamp, so copying into a huge
-// directory does not re-read it after every file; a change by another program
-// in the same clock tick as one of ours shows at the next change.
+// Freshness: a view is re-read when the directory's modification time changed,
+// or when it was read so soon after a change that a later change could carry
+// the same time stamp. The layer's own creates, renames and deletes update the
+// view in place and take the new time stamp, so copying into a huge directory,
+// or deleting from one, never re-reads it after each file, also just after the
+// directory was changed; a change by another program in the same clock tick as
+// one of ours, or as our last read, shows at the next change.
+// Identity: a view belongs to the directory it was listed from. When another
+// directory stands at its path later, the view is not silently re-read from
+// it: see FreshLook.
 
 #include <cstdint>
+#include <sys/stat.h>
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -104,9 +110,23 @@ class DirView {
   explicit DirView(std::string host_dir) : path_(std::move(host_dir)) {}
 
   /// Brings the view up to date with the host. Returns 0, or the DOS error
-  /// number when the directory cannot be listed (3 when it is gone). Throws
-  /// CriticalError for the critical host errors.
+  /// number when the directory cannot be listed (3 when it is gone, or when it
+  /// was replaced by another directory since it was listed and no fresh look
+  /// is running: see FreshLook). Throws CriticalError for the critical host
+  /// errors.
   int Refresh();
+  /// Refresh from the open directory `dirfd`: the view then shows that very
+  /// directory, whatever its path names now. 3 when it is not the directory
+  /// the view was listed from (and no fresh look is running), unless `adopt`.
+  int RefreshAt(int dirfd, bool adopt = false);
+  /// Whether the view was listed from the directory with this identity (true
+  /// for a view not listed yet: nothing was looked at).
+  bool ListedFrom(dev_t dev, ino_t ino) const {
+    return !listed_ || adopt_next_ || (dev == dev_ && ino == ino_);
+  }
+  /// The layer removed or renamed the directory itself: whatever stands at its
+  /// path next is taken as it is, without counting as a replaced directory.
+  void ForgetIdentity() { adopt_next_ = true; }
 
   const std::string& path() const { return path_; }
   size_t size() const { return entries_.size(); }
@@ -136,12 +156,13 @@ class DirView {
   std::optional<Name11> DosNameOf(std::string_view host_name) const;
 
   /// Binds `dos` to `host_name` after the layer created or renamed an entry.
-  void Bind(const Name11& dos, std::string_view host_name, bool is_dir);
+  /// `dirfd`, when not -1, is the directory open (for its new time stamp).
+  void Bind(const Name11& dos, std::string_view host_name, bool is_dir, int dirfd = -1);
   /// Marks the entry named `dos` gone after the layer removed it.
-  void MarkGone(const Name11& dos);
+  void MarkGone(const Name11& dos, int dirfd = -1);
   /// Makes the next Refresh re-read the directory (the host showed us an entry
   /// the view did not know).
-  void Invalidate() { trusted_ = false; }
+  void Invalidate() { invalid_ = true; }
 
   /// After the host refused a new entry's host name as taken: re-reads the
   /// directory and returns 0 when no live entry shows `dos` as its DOS name (the
@@ -151,14 +172,17 @@ class DirView {
   int RecheckNewName(const Name11& dos);
 
  private:
-  void Rebuild();
-  void NoteOwnChange();
+  int RefreshWith(const struct stat& st, int dirfd, bool adopt);
+  void Rebuild(int dirfd);
+  void NoteOwnChange(int dirfd);
 
   std::string path_;
   PodArray<char> arena_;
   PodArray<ViewEntry> entries_;
   bool listed_ = false;
-  bool trusted_ = false;
+  bool invalid_ = true;      // must be read again (a failed read, an unknown entry)
+  bool racy_ = false;        // read so soon after a change that a later one could share its time
+  bool adopt_next_ = false;  // the next look takes whatever directory it finds
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   struct timespec mtime_ {};
@@ -171,6 +195,33 @@ class DirView {
 /// set when the directory cannot be listed. `pin` false: a tree walk's read,
 /// which does not keep the view alive by itself.
 DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin = true);
+
+/// ViewOf for the directory open as `dirfd` (whose path is `host_dir`): the
+/// view is listed from that handle. nullptr with `dos_err` 3 when the view was
+/// listed from another directory than the one open (it was replaced since it
+/// was looked at), unless `adopt` or a fresh look is running.
+DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin = true,
+                bool adopt = false);
+
+/// While one stands, directories that were replaced since the program looked
+/// at them (another directory, or a link to one, now stands at their path) are
+/// taken as they are now: the re-read of the table and a change of directory
+/// look afresh, as the user asked. Outside one, every look and change through
+/// a replaced directory fails as "path not found", so nothing is read or
+/// changed in a directory other than the one the user was shown.
+class FreshLook {
+ public:
+  FreshLook();
+  ~FreshLook();
+  FreshLook(const FreshLook&) = delete;
+  FreshLook& operator=(const FreshLook&) = delete;
+};
+/// True while a FreshLook stands.
+bool FreshLookRunning();
+
+/// The layer removed or renamed the directory `host_dir`: the views of it and
+/// of every directory below it take what stands at their paths next as new.
+void ForgetIdentitiesUnder(const std::string& host_dir);
 
 /// Forgets the view of a directory a tree walk has left, unless it is pinned:
 /// what remains is the kept names, or nothing. `view` must not be in use.

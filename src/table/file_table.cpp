@@ -5,6 +5,7 @@
 #include "platform/attributes.h"
 #include "platform/directories.h"
 #include "platform/find.h"
+#include "platform/name_view.h"
 #include "shell/console_dialogue.h"
 #include "table/screen_lines.h"
 #include "table/sort_order.h"
@@ -28,7 +29,13 @@ void DirectoryRead() {
   // A critical error inside the search leaves the entries stored so far, unsorted,
   // with their count: the count is raised as each record is complete.
   dos::FindState found;
-  int rc = dos::FindFirst(g_search_pattern, 0x3F, found);
+  int rc = 0;
+  {
+    // A re-read shows the directory as it is now, also one that another
+    // program replaced since the last read.
+    dos::FreshLook fresh;
+    rc = dos::FindFirst(g_search_pattern, 0x3F, found);
+  }
   while (rc == 0 && g_file_count < kMaxFiles) {
     if (!(found.attr & dos::kAttrLabel)) {
       FileEntry& e = g_file_table[g_file_count];

@@ -41,7 +41,7 @@ class DeleteWalk : public ScratchDrive {
 };
 
 TEST_F(DeleteWalk, EmptiesTheTreeAndLeavesWhatALinkPointsTo) {
-  fw::WalkTree("D:\\WORK", true, false);
+  fw::WalkTree("D:\\WORK", fw::WalkMode::kDelete);
   EXPECT_TRUE(HostEntries("work").empty());
   EXPECT_EQ(dos::RemoveDirectory("D:\\WORK"), 0);
   EXPECT_FALSE(Exists("work"));
@@ -51,7 +51,7 @@ TEST_F(DeleteWalk, EmptiesTheTreeAndLeavesWhatALinkPointsTo) {
 
 TEST_F(DeleteWalk, NeverGoesInThroughALinkItIsGiven) {
   ASSERT_EQ(::symlink(Host("outside").c_str(), Host("work/sub/deep/in").c_str()), 0);
-  fw::WalkTree("D:\\WORK\\SUB\\TOLINK", true, false);
+  fw::WalkTree("D:\\WORK\\SUB\\TOLINK", fw::WalkMode::kDelete);
   EXPECT_EQ(HostEntries("outside"), std::set<std::string>{"keep.txt"});
   EXPECT_TRUE(Exists("work/sub/tolink"));
 }
@@ -62,7 +62,7 @@ TEST_F(DeleteWalk, NeverChangesWhatALinkToAFilePointsTo) {
   Touch("outside/ro.txt", "ro");
   ASSERT_EQ(::chmod(Host("outside/ro.txt").c_str(), 0444), 0);
   ASSERT_EQ(::symlink(Host("outside/ro.txt").c_str(), Host("work/rolink").c_str()), 0);
-  fw::WalkTree("D:\\WORK", true, false);
+  fw::WalkTree("D:\\WORK", fw::WalkMode::kDelete);
   struct stat st;
   ASSERT_EQ(::stat(Host("outside/ro.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -73,7 +73,7 @@ TEST_F(DeleteWalk, NeverChangesWhatALinkToAFilePointsTo) {
 TEST_F(DeleteWalk, PassesOverWhatItCannotDelete) {
   // Every unlink fails: nothing is reported, every directory is still tried.
   ASSERT_TRUE(dos::ParseFaults("unlink:1+:EACCES"));
-  fw::WalkTree("D:\\WORK", true, false);
+  fw::WalkTree("D:\\WORK", fw::WalkMode::kDelete);
   dos::ClearFaults();
   EXPECT_TRUE(Exists("work/a.txt"));
   EXPECT_TRUE(Exists("work/sub/deep/x.dat"));
@@ -88,7 +88,7 @@ TEST_F(DeleteWalk, StaysOnItsOwnFileSystem) {
       [&] { return ::mount("tmpfs", Host("work/mnt").c_str(), "tmpfs", 0, "size=64k") == 0; },
       [&] {
         Touch("work/mnt/inside.txt", "i");
-        fw::WalkTree("D:\\WORK", true, false);
+        fw::WalkTree("D:\\WORK", fw::WalkMode::kDelete);
         const bool ok = Exists("work/mnt/inside.txt") && !Exists("work/a.txt") &&
                         !Exists("work/sub") && Exists("work/mnt");
         ::umount(Host("work/mnt").c_str());
@@ -108,8 +108,8 @@ TEST_F(DeleteWalk, StaysOutOfABindMount) {
                        nullptr) == 0;
       },
       [&] {
-        fw::WalkTree("D:\\WORK\\BOUND", true, false);  // given the mount itself
-        fw::WalkTree("D:\\WORK", true, false);
+        fw::WalkTree("D:\\WORK\\BOUND", fw::WalkMode::kDelete);  // given the mount itself
+        fw::WalkTree("D:\\WORK", fw::WalkMode::kDelete);
         const bool ok = Read("outside/keep.txt") == "kept" && Exists("work/bound/keep.txt") &&
                         !Exists("work/a.txt") && !Exists("work/sub");
         ::umount(Host("work/bound").c_str());

@@ -8,6 +8,7 @@
 #include "fs_fixture.h"
 #include "platform/dos_name.h"
 #include "platform/file_layer.h"
+#include "platform/tree_walk.h"
 
 namespace {
 
@@ -127,9 +128,10 @@ namespace {
 // Names a tree walk's search of D:\WALK returns; `keep` are kept as shown.
 std::vector<std::string> WalkList(const std::set<std::string>& keep) {
   std::vector<std::string> names;
+  dos::TreeWalk walk(dos::WalkMode::kHunt);
+  if (!walk.Begin("D:\\WALK")) return names;
   dos::FindState fs;
-  fs.tree_walk = true;
-  for (int r = dos::FindFirst("D:\\WALK\\*.*", 0x3F, fs); r == 0; r = dos::FindNext(fs)) {
+  for (int r = walk.FindFirst(fs); r == 0; r = dos::FindNext(fs)) {
     names.push_back(fs.name);
     if (keep.count(fs.name)) dos::KeepFoundName(fs);
   }

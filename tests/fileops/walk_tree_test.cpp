@@ -1,7 +1,9 @@
 #include "fileops/walk_tree.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "harness/transcript.h"
 #include "platform/attributes.h"
 #include "platform/directories.h"
+#include "platform/fault_injection.h"
 #include "platform/fs_fixture.h"
 
 namespace {
@@ -121,3 +124,57 @@ TEST_F(DeleteWalk, StaysOutOfABindMount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of directories `depth` deep below `top`, made through handles: its
+// host path is far longer than the host takes in one call.
+void MakeChain(const std::string& top, int depth) {
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+    const int sub = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    ASSERT_GE(sub, 0);
+    fd = sub;
+  }
+  const int f = ::openat(fd, "leaf.txt", O_WRONLY | O_CREAT, 0444);
+  ::close(f);
+  ::close(fd);
+}
+
+}  // namespace
+
+// Far deeper than the walk keeps handles open and than a host path can name:
+// the whole tree goes, and nothing above it.
+TEST_F(DeleteWalk, DeletesATreeOfAnyDepthWhole) {
+  MakeDir("deep");
+  MakeChain(Host("deep"), 3000);
+  fw::WalkTree("D:\\DEEP", fw::WalkMode::kDelete);
+  EXPECT_TRUE(HostEntries("deep").empty());
+  EXPECT_EQ(dos::RemoveDirectory("D:\\DEEP"), 0);
+  EXPECT_EQ(HostEntries("outside"), std::set<std::string>{"keep.txt"});
+  EXPECT_TRUE(Exists("work/a.txt"));
+}
+
+// A file the host still refuses after its attributes were cleared keeps the
+// attributes it had: the walk changes nothing it could not delete.
+TEST_F(DeleteWalk, AFileItCannotDeleteKeepsItsAttributes) {
+  ASSERT_EQ(::chmod(Host("work/sub/deep/x.dat").c_str(), 0444), 0);
+  ASSERT_EQ(
+      dos::SetFileAttributes("D:\\WORK\\SUB\\DEEP\\X.DAT", dos::kAttrReadOnly | dos::kAttrHidden),
+      0);
+  dos::ClearFaults();
+  ASSERT_TRUE(dos::ParseFaults("unlink:1+:EACCES"));
+  fw::WalkTree("D:\\WORK", fw::WalkMode::kDelete);
+  dos::ClearFaults();
+  struct stat st;
+  ASSERT_EQ(::stat(Host("work/sub/deep/x.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  uint8_t attr = 0;
+  ASSERT_EQ(dos::GetFileAttributes("D:\\WORK\\SUB\\DEEP\\X.DAT", attr), 0);
+  EXPECT_EQ(attr, dos::kAttrReadOnly | dos::kAttrHidden);
+  EXPECT_EQ(dos::GetFileAttributes("D:\\WORK\\SYS.BIN", attr), 0);
+  EXPECT_EQ(attr, dos::kAttrSystem | dos::kAttrHidden);
+}

@@ -1,0 +1,139 @@
+// Directories replaced behind the program by another user of a shared tree:
+// while a question of D or H waits, a directory on the way is moved aside and a
+// symbolic link to a directory outside the drive is put in its place. Nothing
+// outside the drive may be deleted, changed or shown; the command goes on as
+// after a directory it cannot read.
+//
+// And a write-protected mapping protects its host tree through every drive
+// that reaches it, not only through its own letter.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "harness/screens.h"
+#include "harness/tree_manifest.h"
+#include "reliability/sweep_fixture.h"
+
+namespace fw_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// box/c is drive C:; victim/ lies outside it and holds a tree named like the
+// one inside.
+Fixture Shared() {
+  return {{.path = "box/"},
+          {.path = "box/c/"},
+          {.path = "box/c/sub/"},
+          {.path = "box/c/sub/report.txt", .content = "mine"},
+          {.path = "box/c/sub/tree/"},
+          {.path = "box/c/sub/tree/junk.txt", .content = "junk"},
+          {.path = "box/c/a/"},
+          {.path = "box/c/a/x.bak", .content = "x"},
+          {.path = "box/c/b/"},
+          {.path = "box/c/b/mine.bak", .content = "mine"},
+          {.path = "victim/"},
+          {.path = "victim/report.txt", .content = "theirs"},
+          {.path = "victim/y.bak", .content = "theirs"},
+          {.path = "victim/tree/"},
+          {.path = "victim/tree/report.txt", .content = "theirs"},
+          {.path = "victim/tree/inner/"},
+          {.path = "victim/tree/inner/notes.txt", .content = "theirs"}};
+}
+
+// Moves box/c/NAME aside and puts a link to victim/ in its place.
+void SwapForLink(const std::string& root, const std::string& name) {
+  fs::rename(root + "/box/c/" + name, root + "/box/c/" + name + ".old");
+  fs::create_directory_symlink(root + "/victim", root + "/box/c/" + name);
+}
+
+struct Swap {
+  const char* what;
+  std::string keys;       // up to the question
+  std::string answer;     // typed after the swap
+  const char* swapped;    // the directory of box/c replaced
+  const char* not_shown;  // a text that would show a file outside the drive
+};
+
+const Swap kSwaps[] = {
+    {"D of a tree: the current directory swapped while 'has files in it' waits", "LSUB\rFTREE\rDY",
+     "YX", "sub", nullptr},
+    {"D of one file: the current directory swapped while 'Delete ... (Y/N)?' waits",
+     "LSUB\rFREPORT.TXT\rD", "YX", "sub", nullptr},
+    {"H: a directory not yet searched swapped while 'Continue Search' waits", "H*.BAK\rC", "YYYYX",
+     "b", "Y.BAK"},
+};
+
+TEST(SwappedDirectories, NothingOutsideTheDriveIsTouchedOrShown) {
+  for (const Swap& s : kSwaps) {
+    SCOPED_TRACE(s.what);
+    TempTree tree(Shared());
+    const std::string root = tree.root();
+    const Manifest victim_before = TreeManifest(root + "/victim");
+    const LiveResult r = RunLive({.keys = s.keys,
+                                  .cwd = root + "/box/c",
+                                  .env = SweepEnv(root + "/box/c"),
+                                  .later_keys = {s.answer},
+                                  .between = [&](size_t) { SwapForLink(root, s.swapped); }});
+    ASSERT_EQ(r.out_at_step.size(), 1u) << Visible(r.out);
+    EXPECT_EQ(r.exit_code, 1) << Visible(r.out);
+    EXPECT_EQ(ManifestDiff(victim_before, TreeManifest(root + "/victim")), "");
+    if (s.not_shown) {
+      EXPECT_EQ(r.out.find(s.not_shown), std::string::npos) << Visible(r.out);
+    }
+  }
+}
+
+// The hunt still finds what lies inside the drive after the swap: the moved
+// directory is searched as the listing showed it, or passed over, never the
+// link's target.
+TEST(SwappedDirectories, TheHuntGoesOnInsideTheDrive) {
+  TempTree tree(Shared());
+  const std::string root = tree.root();
+  const LiveResult r = RunLive({.keys = "H*.BAK\rC",
+                                .cwd = root + "/box/c",
+                                .env = SweepEnv(root + "/box/c"),
+                                .later_keys = {"YYYYX"},
+                                .between = [&](size_t) { SwapForLink(root, "b"); }});
+  EXPECT_NE(r.out.find("Found C:\\A\\X.BAK"), std::string::npos) << Visible(r.out);
+  EXPECT_EQ(r.out.find("Searching --> C:\\B\n"), std::string::npos) << Visible(r.out);
+}
+
+// D:\ is write-protected; C:\ is the tree above it. The file is reached as
+// C:\MEDIA\FLOPPY\KEEP.TXT: D, R and Y there are refused as on D: itself.
+TEST(WriteProtectedTree, IsProtectedThroughEveryDriveThatReachesIt) {
+  const std::string refused = "Disk is write protected -- Remove protective tab and try again.";
+  const struct {
+    const char* what;
+    std::string keys;
+  } kWrites[] = {
+      {"D of the file", "LMEDIA\\FLOPPY\rFKEEP.TXT\rDYX"},
+      {"R of the file", "LMEDIA\\FLOPPY\rFKEEP.TXT\rRGONE.TXT\rX"},
+      {"Y of the file", "LMEDIA\\FLOPPY\rFKEEP.TXT\rYR\rX"},
+      {"C into it", "FOTHER.TXT\rCMEDIA\\FLOPPY\\\rX"},
+      {"D of the directory above it, tree and all", "FMEDIA\rDYYX"},
+  };
+  for (const auto& w : kWrites) {
+    SCOPED_TRACE(w.what);
+    TempTree tree({{.path = "top/"},
+                   {.path = "top/other.txt", .content = "other"},
+                   {.path = "top/media/"},
+                   {.path = "top/media/floppy/"},
+                   {.path = "top/media/floppy/keep.txt", .content = "kept"}});
+    const std::string top = tree.root() + "/top";
+    const Manifest before = TreeManifest(top + "/media");
+    const LiveResult r =
+        RunLive({.keys = w.keys,
+                 .cwd = top,
+                 .env = SweepEnv(top, "",
+                                 {"FILEWARD_DRIVES=C=" + top + ",D=" + top + "/media/floppy:ro"})});
+    EXPECT_EQ(r.exit_code, 1) << Visible(r.out);
+    EXPECT_NE(r.out.find(refused), std::string::npos) << Visible(r.out);
+    EXPECT_EQ(ManifestDiff(before, TreeManifest(top + "/media")), "");
+  }
+}
+
+}  // namespace
+}  // namespace fw_test

@@ -358,8 +358,9 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
   if (r != 0) return r;
   out.drive_index = out.resolved.drive;
   out.drive = GetDrive(out.drive_index);
-  CheckDriveReady(*out.drive);
   const bool change = purpose == LocateFor::kChange;
+  // A change opens the root itself, which tells a root that is gone.
+  if (!change) CheckDriveReady(*out.drive);
   const std::vector<std::string>& comps = out.resolved.components;
   std::string dir = out.drive->root;
   DirHandle dir_fd;
@@ -368,7 +369,7 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
     if (dir_fd.fd() < 0) {
       if (errno == ENOENT || errno == ENOTDIR) throw CriticalError{kNotReady};
       host::DosError(HostOpKind::kRead);
-      return 3;
+      throw CriticalError{kNotReady};  // a root that cannot be opened is no disk to change
     }
   }
   out.at_root = comps.empty();

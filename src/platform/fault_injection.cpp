@@ -34,9 +34,10 @@ void Reset(Counts& counts) {
 std::string g_count_path;
 int64_t g_fixed_clock = -1;
 
-constexpr const char* kKindNames[] = {
-    "open", "create",  "read",  "write", "close",  "seek",  "unlink", "rename",   "mkdir",  "rmdir",
-    "stat", "readdir", "chdir", "xattr", "statfs", "conin", "conout", "realpath", "getcwd", "exec", "diropen"};
+constexpr const char* kKindNames[] = {"open",   "create", "read",   "write", "close",  "seek",
+                                      "unlink", "rename", "mkdir",  "rmdir", "stat",   "readdir",
+                                      "chdir",  "xattr",  "statfs", "conin", "conout", "realpath",
+                                      "getcwd", "exec",   "diropen"};
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(HostCall::kCount));
 
 struct ErrnoName {

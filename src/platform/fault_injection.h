@@ -30,10 +30,10 @@
 // host paths of the command line), "getcwd" the start-up's asking for the
 // host's current directory; "exec" is starting a child program (a failure
 // there is a child that did not start); "diropen" is each directory handle
-// opened on the way down to an entry being changed and by a tree walk; a kernel copy between two files
-// (copy_file_range) counts as a "read" and then a "write". The layer's own checks that a drive
-// root is still there and that a listed directory is unchanged are not counted,
-// so call numbers depend only on what the program asked for.
+// opened on the way down to an entry being changed and by a tree walk; a kernel copy between two
+// files (copy_file_range) counts as a "read" and then a "write". The layer's own checks that a
+// drive root is still there and that a listed directory is unchanged are not counted, so call
+// numbers depend only on what the program asked for.
 //
 // FILEWARD_FAULT_COUNT=PATH (test builds too) counts every host call by kind and,
 // when the program ends through exit, writes one line "KIND COUNT" per kind to

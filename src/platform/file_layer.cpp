@@ -163,8 +163,9 @@ int LocateExisting(std::string_view name, Located& loc, struct stat& st,
   if (r != 0) return r == 15 ? 3 : r;
   if (loc.at_root) return 5;
   if (loc.index < 0) return 2;
-  const int found = purpose == LocateFor::kChange ? host::StatAt(loc.parent_fd.fd(), loc.host_name, st)
-                                                  : host::Stat(loc.host, st);
+  const int found = purpose == LocateFor::kChange
+                        ? host::StatAt(loc.parent_fd.fd(), loc.host_name, st)
+                        : host::Stat(loc.host, st);
   if (found != 0) return host::DosError(HostOpKind::kRead);
   if (S_ISDIR(st.st_mode)) return 5;
   return 0;

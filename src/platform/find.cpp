@@ -213,8 +213,20 @@ bool NextEntry(Search& s, FindState& fs) {
   }
   const bool dirs_wanted = s.mask & kAttrDirectory;
   const bool hs_decide = (s.mask & (kAttrHidden | kAttrSystem)) != (kAttrHidden | kAttrSystem);
+  // A name without wildcards (the existence test of every copy and create)
+  // can match one entry only: it is looked up, not searched for, so a find in
+  // a directory of 100,000 entries costs no more than in one of ten.
+  const bool exact = std::memchr(s.pattern.data(), '?', s.pattern.size()) == nullptr;
+  if (exact) {
+    const size_t at = v.LowerBound(s.pattern);
+    if (s.pos < at) s.pos = at;
+  }
   for (; s.pos < v.size(); ++s.pos) {
     const ViewEntry& e = v.at(s.pos);
+    if (exact && e.dos != s.pattern) {
+      s.pos = v.size();
+      break;
+    }
     if ((e.flags & kEntryGone) || !Match11(s.pattern, e.dos)) continue;
     bool is_dir = false;
     if (s.walk && !hs_decide) {

@@ -128,7 +128,8 @@ int Open(const std::string& path, int flags, unsigned mode, bool creating, bool 
     errno = EACCES;
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file, and clearing it
+  // would cost two calls for every file opened.
   return fd;
 }
 
@@ -247,8 +248,8 @@ int OpenDirAt(int dirfd, const std::string& name, bool follow) {
   if (Injected(HostCall::kDirOpen)) return -1;
   int fd;
   do {
-    fd = ::openat(dirfd, name.c_str(),
-                  O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    fd =
+        ::openat(dirfd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -298,7 +299,8 @@ int OpenAt(int dirfd, const std::string& name, int flags, unsigned mode, bool cr
     errno = EACCES;
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file, and clearing it
+  // would cost two calls for every file opened.
   return fd;
 }
 

@@ -203,6 +203,7 @@ void DirView::Rebuild(int dirfd) {
       host::DosError(HostOpKind::kRead);  // throws for critical errors
       // An ordinary failure (no permission): the directory lists as empty.
       entries_.clear();
+      arena_names_ = 0;
       ++generation_;
       return;
     }
@@ -383,7 +384,14 @@ void DirView::Rebuild(int dirfd) {
   entries.ShrinkToFit();
   arena_ = std::move(arena);
   entries_ = std::move(entries);
+  CountArenaNames();
   ++generation_;
+}
+
+void DirView::CountArenaNames() {
+  arena_names_ = 0;
+  for (const ViewEntry& e : entries_)
+    arena_names_ += (e.flags & (kEntryHostLower | kEntryHostUpper)) ? 0 : 1;
 }
 
 std::string DirView::HostName(size_t i) const {
@@ -423,27 +431,48 @@ void DirView::Bind(const Name11& dos, std::string_view host_name, bool is_dir, i
   Name11 probe;
   uint8_t spelling = 0;
   bool legal = LegalName(host_str.c_str(), probe, spelling);
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    ViewEntry& e = entries_[i];
-    if ((e.flags & kEntryGone) || e.dos == dos) continue;
+  auto drop_if_same = [&](ViewEntry& e) {
+    if ((e.flags & kEntryGone) || e.dos == dos) return;
     uint8_t sp = e.flags & (kEntryHostLower | kEntryHostUpper);
     bool same =
         sp ? (legal && sp == spelling && e.dos == probe) : host_str == arena_.data() + e.host_off;
     if (same) e.flags |= kEntryGone;
+  };
+  // Most new host names are the DOS name in lower case: an entry holding that
+  // host name under its own spelling is found by its DOS name. Entries whose
+  // host name lives in the arena are compared one by one; a view keeps few of
+  // them for names that could be typed as DOS names, but all of them must be
+  // looked at.
+  if (legal && spelling != 0) {
+    if (long i = Find(probe); i >= 0) drop_if_same(entries_[static_cast<size_t>(i)]);
+    if (arena_names_ > 0) {
+      for (size_t i = 0; i < entries_.size(); ++i)
+        if (!(entries_[i].flags & (kEntryHostLower | kEntryHostUpper))) drop_if_same(entries_[i]);
+    }
+  } else {
+    for (size_t i = 0; i < entries_.size(); ++i) drop_if_same(entries_[i]);
   }
-  uint32_t off = static_cast<uint32_t>(arena_.size());
-  arena_.append(host_name.data(), host_name.size());
-  arena_.push_back(0);
   ViewEntry e;
   e.dos = dos;
   e.flags = is_dir ? kEntryDir : kEntryNotDir;
-  e.host_off = off;
+  if (legal && spelling != 0 && probe == dos) {
+    e.flags |= spelling;  // the host name is the DOS name in one case: no arena copy
+  } else {
+    e.host_off = static_cast<uint32_t>(arena_.size());
+    arena_.append(host_name.data(), host_name.size());
+    arena_.push_back(0);
+  }
+  auto in_arena = [](const ViewEntry& x) {
+    return !(x.flags & (kEntryHostLower | kEntryHostUpper));
+  };
   size_t i = LowerBound(dos);
   if (i < entries_.size() && entries_[i].dos == dos) {
+    arena_names_ -= in_arena(entries_[i]) ? 1 : 0;
     entries_[i] = e;
   } else {
     entries_.insert_at(i, e);
   }
+  arena_names_ += in_arena(e) ? 1 : 0;
   NoteOwnChange(dirfd);
 }
 
@@ -558,6 +587,7 @@ bool DirView::ShrinkToKept() {
   entries.ShrinkToFit();
   arena_ = std::move(arena);
   entries_ = std::move(entries);
+  CountArenaNames();
   kept_.ShrinkToFit();
   invalid_ = true;
   ++generation_;
@@ -604,7 +634,7 @@ bool FreshLookRunning() { return g_fresh_looks > 0; }
 
 void ForgetIdentitiesUnder(const std::string& host_dir) {
   for (auto& [path, view] : Views()) {
-    if (path.compare(0, host_dir.size(), host_dir) != 0) continue;
+    if (path.size() < host_dir.size() || path.compare(0, host_dir.size(), host_dir) != 0) continue;
     if (path.size() == host_dir.size() || path[host_dir.size()] == '/') view->ForgetIdentity();
   }
 }

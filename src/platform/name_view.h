@@ -35,9 +35,9 @@
 // directory stands at its path later, the view is not silently re-read from
 // it: see FreshLook.
 
-#include <cstdint>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -175,6 +175,7 @@ class DirView {
   int RefreshWith(const struct stat& st, int dirfd, bool adopt);
   void Rebuild(int dirfd);
   void NoteOwnChange(int dirfd);
+  void CountArenaNames();
 
   std::string path_;
   PodArray<char> arena_;
@@ -183,6 +184,7 @@ class DirView {
   bool invalid_ = true;      // must be read again (a failed read, an unknown entry)
   bool racy_ = false;        // read so soon after a change that a later one could share its time
   bool adopt_next_ = false;  // the next look takes whatever directory it finds
+  size_t arena_names_ = 0;   // entries whose host name lives in the arena
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   struct timespec mtime_ {};

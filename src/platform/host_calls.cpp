@@ -277,6 +277,10 @@ int ConsolePoll(int fd, short events, int timeout_ms) {
   return ::poll(&pfd, 1, timeout_ms);
 }
 
+int PollMany(pollfd* fds, unsigned count, int timeout_ms) {
+  return ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
+}
+
 void ErrorWrite(std::string_view text) {
   while (!text.empty()) {
     const long n = ::write(STDERR_FILENO, text.data(), text.size());

@@ -23,6 +23,7 @@
 #include "platform/fault_injection.h"
 
 struct termios;
+struct pollfd;
 
 namespace dos::host {
 
@@ -116,6 +117,9 @@ bool CurrentDirectory(std::string& cwd);
 long ConsoleRead(void* buf, size_t count);
 long ConsoleWrite(const void* buf, size_t count);
 int ConsolePoll(int fd, short events, int timeout_ms);
+/// poll(2) on several descriptors (the keyboard and a child's), outside the seam
+/// as ConsolePoll is.
+int PollMany(struct pollfd* fds, unsigned count, int timeout_ms);
 /// write(2) of all of `text` to standard error, outside the seam (a failure
 /// leaves nothing better to do).
 void ErrorWrite(std::string_view text);

@@ -333,6 +333,27 @@ int WaitChild(int pid) {
   return status;
 }
 
+int ReapChild(int pid, int& status) {
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return 1;
+    if (r == 0) return 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
+int OpenChildHandle(int pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+void CloseChildHandle(int fd) { ::close(fd); }
+
 long WritePipe(int fd, const void* buf, size_t count) {
   struct sigaction ignore {
   }, old{};

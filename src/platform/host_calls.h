@@ -144,6 +144,16 @@ namespace dos::host {
 int SpawnPipeWriter(const std::string& command, int& pid);
 /// Waits for a child of SpawnPipeWriter; its wait status, or -1.
 int WaitChild(int pid);
+/// waitpid(2) without waiting: 1 with the wait status in `status` when the child
+/// has ended (it is reaped then), 0 while it runs, -1 with errno when it is no
+/// child to wait for.
+int ReapChild(int pid, int& status);
+/// pidfd_open(2): a close-on-exec descriptor of a running child that poll(2)
+/// reports readable once the child has ended; -1 where the kernel has none.
+/// Outside the seam, as is CloseChildHandle: bookkeeping of the wait, not a
+/// file the program asked for.
+int OpenChildHandle(int pid);
+void CloseChildHandle(int fd);
 /// write(2) to a pipe with SIGPIPE held off, so a reader that went away gives
 /// EPIPE instead of ending the program. Counts as a "write".
 long WritePipe(int fd, const void* buf, size_t count);

@@ -294,6 +294,14 @@ bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 void SetXattrUnsupportedForTest(bool unsupported) { g_xattr_unsupported = unsupported; }
 
+namespace {
+bool g_child_handles_unsupported = false;
+}  // namespace
+
+void SetChildHandlesUnsupportedForTest(bool unsupported) {
+  g_child_handles_unsupported = unsupported;
+}
+
 void SetNoReplaceRenameUnsupportedForTest(bool unsupported) {
   g_no_replace_unsupported = unsupported;
 }
@@ -343,6 +351,10 @@ int ReapChild(int pid, int& status) {
 }
 
 int OpenChildHandle(int pid) {
+  if (g_child_handles_unsupported) {
+    errno = ENOSYS;
+    return -1;
+  }
 #ifdef SYS_pidfd_open
   return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 #else

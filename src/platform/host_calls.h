@@ -130,6 +130,10 @@ bool IsTerminal(int fd);
 /// system without them.
 void SetXattrUnsupportedForTest(bool unsupported);
 
+/// Test hook: makes OpenChildHandle fail, as on a kernel without pidfd_open, so
+/// a wait for a child takes its fallback of looking again at short intervals.
+void SetChildHandlesUnsupportedForTest(bool unsupported);
+
 /// Test hook: makes RenameNoReplace take its fallback, as on a file system
 /// without the kernel's no-replace rename.
 void SetNoReplaceRenameUnsupportedForTest(bool unsupported);

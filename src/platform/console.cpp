@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -349,6 +350,40 @@ bool ConsoleIsTerminal() {
   ConsoleState& s = State();
   if (s.is_terminal < 0) s.is_terminal = host::IsTerminal(STDIN_FILENO) ? 1 : 0;
   return s.is_terminal == 1;
+}
+
+bool ConsoleOutputIsTerminal() { return host::IsTerminal(STDOUT_FILENO); }
+
+WaitEnd ConsoleWaitUnlessEscape(int fd, int timeout_ms) {
+  ConsoleFlush();
+  ConsoleState& s = State();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool watch_keys = true;
+  for (;;) {
+    if (watch_keys && FillKeys(false)) {
+      if (s.keys.front() == 0x1B) {
+        s.keys.pop_front();
+        return WaitEnd::kEscape;
+      }
+      watch_keys = false;
+    }
+    if (s.eof) watch_keys = false;  // a closed input would wake every poll at once
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return WaitEnd::kTimeUp;
+    int slice = static_cast<int>(left);
+    // On a terminal an ESC already read is a key only once its wait for the
+    // rest of a sequence has passed; only the clock can say when.
+    if (watch_keys && !s.in.empty() && ConsoleIsTerminal())
+      slice = std::min(slice, MillisecondsLeft(s.last_arrival) + 1);
+    pollfd fds[2];
+    unsigned count = 0;
+    if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+    if (watch_keys) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+    const int r = host::PollMany(fds, count, slice);
+    if (r < 0 && errno != EINTR) return WaitEnd::kTimeUp;
+    if (r > 0 && fd >= 0 && fds[0].revents != 0) return WaitEnd::kReady;
+  }
 }
 
 }  // namespace dos

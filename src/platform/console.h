@@ -78,4 +78,18 @@ void ConsoleErrorLine(std::string_view text);
 /// True when stdin is a terminal.
 bool ConsoleIsTerminal();
 
+/// True when stdout is a terminal.
+bool ConsoleOutputIsTerminal();
+
+/// How ConsoleWaitUnlessEscape ended.
+enum class WaitEnd { kReady, kEscape, kTimeUp };
+
+/// Waits at most `timeout_ms` for `fd` to become readable or hung up (-1: no
+/// descriptor, only the time), unless ESC is pressed first: an ESC that is the
+/// next key is taken out of the input; any other key stays there for the next
+/// read or key test, and the keyboard is not watched further (an ESC behind it
+/// comes too late to be the answer). Buffered output is written out first. The
+/// wait sleeps in poll(2); it never spins.
+WaitEnd ConsoleWaitUnlessEscape(int fd, int timeout_ms);
+
 }  // namespace dos

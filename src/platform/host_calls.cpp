@@ -458,6 +458,10 @@ int ConsolePoll(int fd, short events, int timeout_ms) {
   return ::poll(&pfd, 1, timeout_ms);
 }
 
+int PollMany(pollfd* fds, unsigned count, int timeout_ms) {
+  return ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
+}
+
 void ErrorWrite(std::string_view text) {
   while (!text.empty()) {
     const long n = ::write(STDERR_FILENO, text.data(), text.size());
@@ -470,6 +474,14 @@ void ErrorWrite(std::string_view text) {
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 void SetXattrUnsupportedForTest(bool unsupported) { g_xattr_unsupported = unsupported; }
+
+namespace {
+bool g_child_handles_unsupported = false;
+}  // namespace
+
+void SetChildHandlesUnsupportedForTest(bool unsupported) {
+  g_child_handles_unsupported = unsupported;
+}
 
 void SetNoReplaceRenameUnsupportedForTest(bool unsupported) {
   g_no_replace_unsupported = unsupported;
@@ -509,6 +521,31 @@ int WaitChild(int pid) {
   }
   return status;
 }
+
+int ReapChild(int pid, int& status) {
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return 1;
+    if (r == 0) return 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
+int OpenChildHandle(int pid) {
+  if (g_child_handles_unsupported) {
+    errno = ENOSYS;
+    return -1;
+  }
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+void CloseChildHandle(int fd) { ::close(fd); }
 
 long WritePipe(int fd, const void* buf, size_t count) {
   struct sigaction ignore {

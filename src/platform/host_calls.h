@@ -23,6 +23,7 @@
 #include "platform/fault_injection.h"
 
 struct termios;
+struct pollfd;
 
 namespace dos::host {
 
@@ -119,6 +120,9 @@ bool CurrentDirectory(std::string& cwd);
 long ConsoleRead(void* buf, size_t count);
 long ConsoleWrite(const void* buf, size_t count);
 int ConsolePoll(int fd, short events, int timeout_ms);
+/// poll(2) on several descriptors (the keyboard and a child's), outside the seam
+/// as ConsolePoll is.
+int PollMany(struct pollfd* fds, unsigned count, int timeout_ms);
 /// write(2) of all of `text` to standard error, outside the seam (a failure
 /// leaves nothing better to do).
 void ErrorWrite(std::string_view text);
@@ -166,6 +170,10 @@ void CloseDir(int fd);
 /// system without them.
 void SetXattrUnsupportedForTest(bool unsupported);
 
+/// Test hook: makes OpenChildHandle fail, as on a kernel without pidfd_open, so
+/// a wait for a child takes its fallback of looking again at short intervals.
+void SetChildHandlesUnsupportedForTest(bool unsupported);
+
 /// Test hook: makes RenameNoReplace take its fallback, as on a file system
 /// without the kernel's no-replace rename.
 void SetNoReplaceRenameUnsupportedForTest(bool unsupported);
@@ -180,6 +188,16 @@ namespace dos::host {
 int SpawnPipeWriter(const std::string& command, int& pid);
 /// Waits for a child of SpawnPipeWriter; its wait status, or -1.
 int WaitChild(int pid);
+/// waitpid(2) without waiting: 1 with the wait status in `status` when the child
+/// has ended (it is reaped then), 0 while it runs, -1 with errno when it is no
+/// child to wait for.
+int ReapChild(int pid, int& status);
+/// pidfd_open(2): a close-on-exec descriptor of a running child that poll(2)
+/// reports readable once the child has ended; -1 where the kernel has none.
+/// Outside the seam, as is CloseChildHandle: bookkeeping of the wait, not a
+/// file the program asked for.
+int OpenChildHandle(int pid);
+void CloseChildHandle(int fd);
 /// write(2) to a pipe with SIGPIPE held off, so a reader that went away gives
 /// EPIPE instead of ending the program. Counts as a "write".
 long WritePipe(int fd, const void* buf, size_t count);

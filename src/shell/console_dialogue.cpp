@@ -11,20 +11,82 @@ namespace {
 // 0 = empty; a typed NUL cannot be told from "empty", as on DOS.
 int g_peeked_key = 0;
 
+// The form of the output: the screen's, or lines for a script to read.
+bool g_line_output = false;
+// Whether the line being written holds anything yet (after the last line feed).
+bool g_line_open = false;
+// Blanks held back in line output: written only when more text follows on the
+// line, so that no line a script reads ends in blanks.
+int g_held_blanks = 0;
+// The next text must start on a line of its own (see BreakLineBeforeNext).
+bool g_break_pending = false;
+
+// One byte of line output: line ends are a line feed alone, and a line feed
+// that would end an empty line is dropped, so no empty line is written.
+void LineOut(char ch) {
+  if (ch == '\r' || ch == '\a') return;
+  if (ch == ' ') {
+    ++g_held_blanks;
+    return;
+  }
+  if (ch == '\n') {
+    g_held_blanks = 0;
+    if (g_line_open) dos::DirectConsoleOutput('\n');
+    g_line_open = false;
+    return;
+  }
+  for (; g_held_blanks > 0; --g_held_blanks) dos::DirectConsoleOutput(' ');
+  dos::DirectConsoleOutput(static_cast<uint8_t>(ch));
+  g_line_open = true;
+}
+
 }  // namespace
 
+void UseLineOutput() { g_line_output = true; }
+
+void BreakLineBeforeNext() { g_break_pending = g_line_open; }
+
 void ConsoleOut(const char* text) {
+  if (g_break_pending && *text != '\0') {
+    g_break_pending = false;
+    if (*text != '\n') ConsoleOut("\n");
+  }
   for (const char* p = text; *p != '\0'; ++p) {
+    if (g_line_output) {
+      LineOut(*p);
+      continue;
+    }
     dos::DirectConsoleOutput(static_cast<uint8_t>(*p));
     if (*p == '\n') dos::DirectConsoleOutput('\r');
+    g_line_open = *p != '\n';
   }
 }
 
-void TextOut(std::string_view text) { dos::DirectConsoleWriteText(text); }
+void TextOut(std::string_view text) {
+  dos::DirectConsoleWriteText(text);
+  if (!text.empty()) g_line_open = text.back() != '\n';
+}
 
-void CharOut(char ch) { dos::DirectConsoleOutput(static_cast<uint8_t>(ch)); }
+void CharOut(char ch) {
+  if (g_break_pending) {
+    g_break_pending = false;
+    if (ch != '\n') ConsoleOut("\n");
+  }
+  if (g_line_output) {
+    LineOut(ch);
+    return;
+  }
+  dos::DirectConsoleOutput(static_cast<uint8_t>(ch));
+  g_line_open = ch != '\n';
+}
 
 void ShowMessage(const char* text) {
+  if (g_line_output) {
+    char line[80];
+    std::snprintf(line, sizeof line, "\n%.75s\n", text);
+    ConsoleOut(line);
+    return;
+  }
   char buffer[81];
   std::snprintf(buffer, sizeof buffer, "\n\n%.75s%c\n\n", text, 7);
   ConsoleOut(buffer);

@@ -10,6 +10,17 @@ namespace fw {
 /// Writes the text; after each line feed a carriage return is written too.
 void ConsoleOut(const char* text);
 
+/// Output for a script instead of a screen, from here on (the squeeze command
+/// line when its output is no terminal): a line ends in a line feed alone, a
+/// message is one line of its own without the bell, no empty line is written
+/// and no line ends in blanks.
+void UseLineOutput();
+
+/// The next text starts on a line of its own: when the line being written holds
+/// anything, a line break goes before the next text unless that text begins
+/// with one.
+void BreakLineBeforeNext();
+
 /// Writes the bytes of a file being shown as ConsoleOut writes text (a carriage
 /// return after each line feed), NUL bytes included. Control bytes other than
 /// the line feed and carriage return are drawn as glyphs, never obeyed.

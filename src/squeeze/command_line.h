@@ -16,8 +16,12 @@ namespace fw {
 /// has been read already. Files are handled in order; a stop ends the run. A
 /// file that cannot be opened gets "Cannot open NAME." and the run goes on. A
 /// critical error shows its message, closes the work files and ends the run.
+/// When standard output is no terminal, every text is a line of its own ending
+/// in a line feed (no bell, no empty lines); on a terminal the Q command's
+/// screen, each file's text starting on a line of its own.
 /// Returns 0 when every file was done, 1 otherwise, 2 when the output directory
-/// lies on no drive (nothing is done then).
+/// lies on no drive, does not exist or is no directory (one line on stderr,
+/// nothing is done then).
 int RunSqueezeMode(char key, const std::optional<std::string>& output_dir,
                    const std::vector<std::string>& files);
 

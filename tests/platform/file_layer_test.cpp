@@ -1,7 +1,10 @@
 #include "platform/file_layer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include "harness/mount_namespace.h"
 #include "platform/attributes.h"
 #include "platform/critical_error.h"
+#include "platform/host_calls.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
 
@@ -316,6 +320,43 @@ TEST_F(FileLayer, DevicesInAnyDirectory) {
   ASSERT_GE(prn, 5);
   EXPECT_EQ(dos::FileClose(prn), 0);
   EXPECT_FALSE(std::filesystem::exists(Host("started.out")));
+}
+
+// The close of PRN waits for a print command a bounded time, with or without a
+// descriptor of the child to poll: one that ends is waited for, one that never
+// ends is a failed close when the time is up, and is reaped once it has ended.
+TEST_F(FileLayer, PrinterCloseWaitsABoundedTimeForThePrintCommand) {
+  ::setenv("FILEWARD_PRINT_WAIT_MS", "150", 1);
+  for (const bool handles : {true, false}) {
+    SCOPED_TRACE(handles ? "polling the child's descriptor" : "looking again at intervals");
+    dos::host::SetChildHandlesUnsupportedForTest(!handles);
+    dos::SetPrinterTarget("|sleep 0.05; cat > " + Host("slow.out"));
+    int prn = dos::FileOpen("PRN", dos::kOpenWrite);
+    ASSERT_GE(prn, 5);
+    EXPECT_EQ(dos::FileWrite(prn, "page", 4), 4);
+    EXPECT_EQ(dos::FileClose(prn), 0);
+    EXPECT_EQ(Read("slow.out"), "page");
+
+    dos::SetPrinterTarget("|echo $$ > " + Host("lp.pid") + "; exec sleep 1000");
+    prn = dos::FileOpen("PRN", dos::kOpenWrite);
+    ASSERT_GE(prn, 5);
+    EXPECT_EQ(dos::FileWrite(prn, "page", 4), 4);
+    EXPECT_EQ(dos::FileClose(prn), -1);
+    const int pid = std::stoi(Read("lp.pid"));
+    ASSERT_EQ(::kill(pid, 0), 0) << "left running";
+    ::kill(pid, SIGKILL);
+    // Ended, and waited for by nobody yet; the next open reaps it, so it is no
+    // child any more.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    prn = dos::FileOpen("PRN", dos::kOpenWrite);
+    ASSERT_GE(prn, 5);
+    EXPECT_EQ(dos::FileClose(prn), 0);
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
+  dos::host::SetChildHandlesUnsupportedForTest(false);
+  ::unsetenv("FILEWARD_PRINT_WAIT_MS");
 }
 
 TEST_F(FileLayer, PrinterWriteErrorsMapToDeviceCodes) {

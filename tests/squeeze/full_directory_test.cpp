@@ -11,10 +11,9 @@
 namespace fw_test {
 namespace {
 
-const std::string kEnd = "\n\r";
-const std::string kSqueezeFails = Msg("Create or write error. Cannot squeeze file.") + kEnd;
+const std::string kSqueezeFails = ScriptMsg("Create or write error. Cannot squeeze file.");
 const std::string kUnsqueezeFails =
-    UsqLine("H.TQT", "H.TXT") + Msg("Directory is full. Cannot unsqueeze file.") + kEnd;
+    UsqScriptLine("H.TQT", "H.TXT") + ScriptMsg("Directory is full. Cannot unsqueeze file.");
 
 Fixture Inputs() {
   return {{.path = "h.txt", .content = "hello"},

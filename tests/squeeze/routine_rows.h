@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of the squeeze and unsqueeze routines share: squeezed fixtures
-// made in memory and the texts as the console writes them; rows, with the files
+// made in memory and the texts as the console writes them (and as the
+// command-line mode writes them for a script); rows, with the files
 // checked afterwards, are run by harness/transcript_rows.h.
 
 #include <gtest/gtest.h>
@@ -31,5 +32,21 @@ inline std::string SqLine(const std::string& in, const std::string& out) {
 inline std::string UsqLine(const std::string& in, const std::string& stored) {
   return "USQ: " + in + "  ->  " + stored;
 }
+
+// The same texts as the command-line mode writes them to a pipe: each a line of
+// its own, ending in a line feed.
+
+/// The squeeze line of a squeeze that ends well.
+inline std::string SqScriptLine(const std::string& in, const std::string& out) {
+  return "SQ: " + in + "  -->  " + out + ", scanning, analyzing, squeezing, done.\n";
+}
+
+/// The unsqueeze line.
+inline std::string UsqScriptLine(const std::string& in, const std::string& stored) {
+  return "USQ: " + in + "  ->  " + stored + "\n";
+}
+
+/// A message: the text alone on its line, without the bell.
+inline std::string ScriptMsg(const std::string& text) { return text + "\n"; }
 
 }  // namespace fw_test

@@ -40,28 +40,26 @@ std::string Big(size_t n) {
 }
 
 TEST(SqueezeFile, Rows) {
-  const std::string end = "\n\r";
-  const std::string fail = Msg("Create or write error. Cannot squeeze file.");
+  const std::string fail = ScriptMsg("Create or write error. Cannot squeeze file.");
   const std::string big = Big(60000);
   RunRows({
       {"abc as ABC.TXT gives the documented bytes",
        {{.path = "abc.txt", .content = "abc"}},
        {.args = {"--squeeze", "abc.txt"}},
-       SqLine("ABC.TXT", "ABC.TQT") + end,
+       SqScriptLine("ABC.TXT", "ABC.TQT"),
        0,
        {{"abc.tqt", Squeezed("abc", "ABC.TXT")}}},
       {"an empty file: the header alone, and the line still ends with done",
        {{.path = "empty", .content = ""}},
        {.args = {"--squeeze", "empty"}},
-       SqLine("EMPTY", "EMPTY.QQQ") + end,
+       SqScriptLine("EMPTY", "EMPTY.QQQ"),
        0,
        {{"empty.qqq", std::string("\x76\xFF\0\0EMPTY\0\0\0", 12)}}},
       {"the seventeen Fibonacci counts rescale four times",
        {{.path = "fib.txt", .content = Fib()}},
        {.args = {"--squeeze", "fib.txt"}},
-       "\n\rSQ: FIB.TXT  -->  FIB.TQT, scanning, analyzing, rescaling, rescaling, rescaling, "
-       "rescaling, squeezing, done.\n\r" +
-           end,
+       "SQ: FIB.TXT  -->  FIB.TQT, scanning, analyzing, rescaling, rescaling, rescaling, "
+       "rescaling, squeezing, done.\n",
        0,
        {{"fib.tqt", Squeezed(Fib(), "FIB.TXT")}}},
       {"several files, each to its squeezed name in the output directory",
@@ -69,32 +67,32 @@ TEST(SqueezeFile, Rows) {
         {.path = "x.h", .content = "h"},
         {.path = "out/"}},
        {.args = {"--squeeze", "--output", "{root}/out", "read.me", "x.h"}},
-       SqLine("READ.ME", "READ.MQ") + SqLine("X.H", "X.HQ") + end,
+       SqScriptLine("READ.ME", "READ.MQ") + SqScriptLine("X.H", "X.HQ"),
        0,
        {{"out/read.mq", Squeezed("read me", "READ.ME")}, {"out/x.hq", Squeezed("h", "X.H")}}},
       {"a name that already marks a squeezed file is skipped, the run goes on",
        {{.path = "a.tqt", .content = "x"}, {.path = "b.txt", .content = "b"}},
        {.args = {"--squeeze", "a.tqt", "b.txt"}},
-       Msg("File is already squeezed or the filename must be changed.") + SqLine("B.TXT", "B.TQT") +
-           end,
+       ScriptMsg("File is already squeezed or the filename must be changed.") +
+           SqScriptLine("B.TXT", "B.TQT"),
        1,
        {{"b.tqt", Squeezed("b", "B.TXT")}}},
       {"the output cannot be created: the run ends",
        {{.path = "a.txt", .content = "a"}, {.path = "b.txt", .content = "b"}},
-       {.args = {"--squeeze", "--output", "{root}/missing", "a.txt", "b.txt"}},
-       fail + end,
+       {.args = {"--squeeze", "a.txt", "b.txt"}, .faults = "create:1:EACCES"},
+       fail,
        1},
       {"a write-protected output drive is a critical error",
        {{.path = "a.txt", .content = "a"}, {.path = "ro/"}},
        {.args = {"--squeeze", "--output", "{root}/ro", "a.txt"},
         .drives = "C={root}:size=1000000:free=250000,D={root}/ro:ro"},
-       Msg("Disk is write protected -- Remove protective tab and try again.") + end,
+       ScriptMsg("Disk is write protected -- Remove protective tab and try again."),
        1,
        {{"ro/a.tqt", std::nullopt}}},
       {"a lone -- ends the options: a file whose name starts with a dash",
        {{.path = "-dash.txt", .content = "abc"}},
        {.args = {"--squeeze", "--", "-dash.txt"}},
-       SqLine("-DASH.TXT", "-DASH.TQT") + end,
+       SqScriptLine("-DASH.TXT", "-DASH.TQT"),
        0,
        {{"-dash.tqt", Squeezed("abc", "-DASH.TXT")}}},
       {"no file is a usage error", {}, {.args = {"--squeeze"}}, "", 2},
@@ -106,26 +104,26 @@ TEST(SqueezeFile, Rows) {
       {"a failed read deletes the partial output and ends the run",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:9:EACCES"},
-       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " +
-           Msg("Read error. Cannot squeeze file.") + end,
+       "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" +
+           ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed block write deletes the partial output and ends the run",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:2:ENOSPC"},
-       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed close of the output is a failed write: no done., no output, the run ends",
        {{.path = "a.txt", .content = "aaa"}, {.path = "c.txt", .content = "c"}},
        {.args = {"--squeeze", "a.txt", "c.txt"}, .faults = "close:2:ENOSPC"},
-       "\n\rSQ: A.TXT  -->  A.TQT, scanning, analyzing, squeezing, " + fail + end,
+       "SQ: A.TXT  -->  A.TQT, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"a.tqt", std::nullopt}, {"c.tqt", std::nullopt}, {"a.txt", "aaa"}}},
       {"every close failing (a full quota): the same, the input kept",
        {{.path = "big.bin", .content = big}},
        {.args = {"--squeeze", "big.bin"}, .faults = "close:1+:EDQUOT"},
-       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"big.bqn", std::nullopt}, {"big.bin", big}}},
   });
@@ -135,20 +133,19 @@ TEST(SqueezeFile, Rows) {
 // the squeeze must stop at the first (the encoder once went on packing the rest
 // of its input block past the end of its output buffer).
 TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
-  const std::string end = "\n\r";
-  const std::string fail = Msg("Create or write error. Cannot squeeze file.");
+  const std::string fail = ScriptMsg("Create or write error. Cannot squeeze file.");
   const std::string big = Big(60000);
   RunRows({
       {"a disk full from the first write on: the squeeze stops there",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:1+:ENOSPC"},
-       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a disk full from the third write on: the squeeze stops there",
        {{.path = "big.bin", .content = big}},
        {.args = {"--squeeze", "big.bin"}, .faults = "write:3+:ENOSPC"},
-       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " + fail + end,
+       "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"big.bqn", std::nullopt}}},
   });
@@ -158,34 +155,33 @@ TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
 // the encoder: a failure there still ends the squeeze as at its own call. The
 // 150-block input takes 151 reads a pass.
 TEST(SqueezeFile, AFailureFarIntoALargeFileEndsTheSqueezeAsAtItsOwnCall) {
-  const std::string end = "\n\r";
-  const std::string words = "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, ";
-  const std::string fail = Msg("Create or write error. Cannot squeeze file.");
+  const std::string words = "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n";
+  const std::string fail = ScriptMsg("Create or write error. Cannot squeeze file.");
   const std::string big = Big(1500000);
   const Fixture files = {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}};
   RunRows({
       {"a failed read in the second pass",
        files,
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:200:EACCES"},
-       words + Msg("Read error. Cannot squeeze file.") + end,
+       words + ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed read at the end of the first pass",
        files,
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:151:EACCES"},
-       "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, " + Msg("Read error. Cannot squeeze file.") + end,
+       "SQ: BIG.BIN  -->  BIG.BQN, scanning,\n" + ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a disk full once, at the 60th block",
        files,
        {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:60:ENOSPC"},
-       words + fail + end,
+       words + fail,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a disk that stays full from the 60th block",
        files,
        {.args = {"--squeeze", "big.bin"}, .faults = "write:60+:EDQUOT"},
-       words + fail + end,
+       words + fail,
        1,
        {{"big.bqn", std::nullopt}}},
   });
@@ -203,8 +199,8 @@ TEST(SqueezeFile, OntoAFullTmpfsTheSqueezeStopsAndLeavesNothing) {
         const RunResult r =
             RunFileward(tree, {.args = {"--squeeze", "--output", "{root}/out", "big.bin"}});
         const bool left = HostFile(tree, "out/big.bqn").has_value();
-        const std::string want = "\n\rSQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, " +
-                                 Msg("Create or write error. Cannot squeeze file.") + "\n\r";
+        const std::string want = "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" +
+                                 ScriptMsg("Create or write error. Cannot squeeze file.");
         bool held = true;
         if (r.exit_code != 1) held = DidNotHold("exit code " + std::to_string(r.exit_code));
         if (const auto same = SameOutput(want, r.out); !same)

@@ -2,11 +2,18 @@
 // bytes the printer gets, the MULTI-FILE runs, and a printer that fails.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "harness/live_run.h"
+#include "platform/printer.h"
 #include "transcript/view_rows.h"
 
 namespace fw_test {
@@ -189,6 +196,129 @@ TEST(Transcript, PrinterFailures) {
        1,
        {{"printer.out", ""}}},
   });
+}
+
+// A print command that never ends (a queue client waiting on a stuck server).
+// It writes down its process id, so that the test can look at it and end it.
+std::string NeverEndingPrinter(const std::string& root) {
+  return "FILEWARD_PRINTER=|echo $$ >" + root + "/lp.pid; exec sleep 1000 2>/dev/null";
+}
+
+// The process id a never-ending print command wrote down; 0 when none did.
+pid_t PrintCommandPid(const std::string& root) {
+  std::ifstream f(root + "/lp.pid");
+  pid_t pid = 0;
+  f >> pid;
+  return pid;
+}
+
+// The state letter of a process (R, S, Z, ...), or 0 when there is no such
+// process.
+char StateOf(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), {});
+  const size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// Waits a while for a process to reach `state`; true when it did.
+bool Reaches(pid_t pid, char state) {
+  for (int i = 0; i < 500 && StateOf(pid) != state; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return StateOf(pid) == state;
+}
+
+// Ends whatever print command a test left running.
+struct EndPrintCommand {
+  std::string root;
+  ~EndPrintCommand() {
+    if (const pid_t pid = PrintCommandPid(root); pid > 0) ::kill(pid, SIGKILL);
+  }
+};
+
+// The close of PRN waits for such a command a bounded time, or until ESC, then
+// says the printer is not ready (once) and goes on; the command is left running.
+// FILEWARD_PRINT_WAIT_MS stands in for dos::kPrintCommandWaitMs: the short one
+// shows the bound (the run's time limit is far below the command's), the long
+// one that ESC ends the wait before it.
+TEST(Transcript, APrintCommandThatNeverEndsIsWaitedForABoundedTime) {
+  static_assert(dos::kPrintCommandWaitMs <= 10000, "a few seconds");
+  const std::string start = StartOf("C:\\", 1000000, 250000, 3);
+  const std::string after_p = "P" + kQuestion + "N";
+  struct Case {
+    const char* name;
+    std::string keys;
+    int wait_ms;
+    std::string expected;
+  } cases[] = {
+      {"the bound: the message once, the key typed ahead kept for the command loop", "PNMX", 300,
+       start + kA + after_p + kNotReady + kA + "M MODE = MULTI-FILE" + kAm},
+      {"three files into one command: the message once, at the close", "MPNUX", 300,
+       start + kMulti + after_p + SelectionPrompt("Print") + "U\n\r" + kNotReady + kAm},
+      {"ESC ends the wait at once and is taken", "PN\x1bX", 60000,
+       start + kA + after_p + kNotReady + kA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree(kThree);
+    EndPrintCommand end{tree.root()};
+    const RunResult r =
+        RunFileward(tree, {.keys = c.keys,
+                           .drives = kDrive,
+                           .env = {NeverEndingPrinter(tree.root()),
+                                   "FILEWARD_PRINT_WAIT_MS=" + std::to_string(c.wait_ms)},
+                           .timeout_seconds = 10});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(SameOutput(c.expected, r.out)) << r.err;
+    EXPECT_EQ(r.exit_code, 1);
+    // Left to finish on its own: it still runs after the program has ended.
+    const pid_t pid = PrintCommandPid(tree.root());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(StateOf(pid), 0);
+    EXPECT_NE(StateOf(pid), 'Z');
+  }
+}
+
+// A command left running that ends later is reaped at the next open of the
+// printer: it does not stay behind as a zombie while the program runs on.
+TEST(Transcript, APrintCommandLeftRunningIsReapedOnceItEnds) {
+  TempTree tree(kThree);
+  EndPrintCommand end{tree.root()};
+  pid_t first = 0;
+  char first_ended = 0, first_after = 0, second_ended = 0;
+  const LiveResult r = RunLive({
+      .keys = "PN",
+      .cwd = tree.root() + "/disk",
+      .env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_DRIVES=C=" + tree.root() + "/disk",
+              NeverEndingPrinter(tree.root()), "FILEWARD_PRINT_WAIT_MS=300"},
+      .later_keys = {"PN", "X"},
+      .between =
+          [&](size_t step) {
+            const pid_t pid = PrintCommandPid(tree.root());
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            // Ended, and nobody has waited for it yet: a zombie of the program.
+            const bool zombie = Reaches(pid, 'Z');
+            if (step == 0) {
+              first = pid;
+              first_ended = zombie ? 'Z' : StateOf(pid);
+            } else {
+              first_after = StateOf(first);
+              second_ended = zombie ? 'Z' : StateOf(pid);
+            }
+          },
+  });
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(first_ended, 'Z');
+  EXPECT_EQ(second_ended, 'Z');
+  EXPECT_EQ(first_after, 0) << "the first command is still in the process table";
+  // Each of the two print commands is reported once.
+  size_t reports = 0;
+  for (size_t at = 0; (at = r.out.find(kNotReady, at)) != std::string::npos; at += kNotReady.size())
+    ++reports;
+  EXPECT_EQ(reports, 2u);
 }
 
 }  // namespace

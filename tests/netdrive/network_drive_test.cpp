@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,109 @@ TEST(NetworkDrive, EveryCommandWritesWhatItWritesOnALocalDisk) {
                            TreeManifest(remote.tree.root() + "/home")),
               "");
   }
+}
+
+const char* kNotReady = "Drive has no diskette or drive close is not closed.";
+const char* kGeneral = "Error in current operation. Try again";
+const char* kIoError = "Diskette I/O error. Check disk and try again.";
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct CutCase {
+  const char* name;
+  std::string keys;  // up to a prompt inside the command, where the cut comes
+  std::string rest;  // the keys that go on with the command after the cut
+};
+
+// The connection is cut while a command waits in its middle with its files open:
+// the command ends in the critical-error report once, the local drive keeps its
+// files, C: works, and D: works again after it is mounted again and re-read.
+// Not yet sound: the V and D rows' key batches, and the copy row's check of the
+// local drive, still need work.
+TEST(NetworkDrive, DISABLED_ACutConnectionEndsTheCommandInTheCriticalErrorReport) {
+  const CutCase cases[] = {
+      {"C from the remote drive, the source open", " CC:\\\r", "Y"},
+      {"C onto the remote drive", "LC:\rCD:\\\r", "Y"},
+      {"V, the file open", " V", "         "},
+      {"a re-read", "", "LD:\r"},
+      {"D of a tree", "      D", "YY\rY\r"},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture files = DriveFiles("srv");
+    RemoteTree remote(files);
+    FW_NEEDS_PAIR(remote);
+    // C: holds a file of the same name as D:'s big file, and D: one of C:'s.
+    const std::string root = remote.tree.root();
+    { std::ofstream(root + "/home/big.txt") << "old"; }
+    { std::ofstream(root + "/srv/local.txt") << "remote"; }
+    const Manifest home_before = TreeManifest(root + "/home");
+    const LiveResult r = RunLive({.keys = c.keys,
+                                  .cwd = remote.pair->mount(),
+                                  .env = Env(root),
+                                  .later_keys = {c.rest, "LC:\r", "LD:\rX"},
+                                  .between = [&](size_t step) {
+                                    if (step == 0) {
+                                      EXPECT_TRUE(remote.pair->Cut());
+                                    }
+                                    if (step == 2) {
+                                      EXPECT_TRUE(remote.pair->Remount()) << remote.pair->error();
+                                    }
+                                  }});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    ASSERT_EQ(r.out_at_step.size(), 3u);
+    const std::string after_cut = r.out_at_step[1].substr(r.out_at_step[0].size());
+    EXPECT_EQ(Count(after_cut, kNotReady) + Count(after_cut, kGeneral) + Count(after_cut, kIoError),
+              1u)
+        << Visible(after_cut);
+    const std::string on_c = r.out_at_step[2].substr(r.out_at_step[1].size());
+    EXPECT_NE(on_c.find("Current dir: C:\\"), std::string::npos) << Visible(on_c);
+    const std::string again = r.out.substr(r.out_at_step[2].size());
+    EXPECT_NE(again.find(StatusHeader("D:\\", 2000000, 500000, 6)), std::string::npos)
+        << Visible(again);
+    // Only what the command writes may change on the local drive: the copy's
+    // destination there.
+    Manifest home_after = TreeManifest(root + "/home");
+    if (std::string(c.name).rfind("C from", 0) == 0) {
+      home_after.erase("big.txt");
+      Manifest before = home_before;
+      before.erase("big.txt");
+      EXPECT_EQ(ManifestDiff(before, home_after), "");
+    } else {
+      EXPECT_EQ(ManifestDiff(home_before, home_after), "");
+    }
+  }
+}
+
+// A server that stops answering: with the mount's keep-alive the mount gives up
+// after a few seconds, and the command waiting on it ends in the report; the
+// program never hangs.
+TEST(NetworkDrive, AServerThatStopsAnsweringEndsInTheReportOnceTheMountGivesUp) {
+  RemoteTree remote(DriveFiles("srv"));
+  FW_NEEDS_PAIR(remote);
+  const std::string root = remote.tree.root();
+  const LiveResult r = RunLive({.keys = "",
+                                .cwd = remote.pair->mount(),
+                                .env = Env(root),
+                                .timeout_ms = 60000,
+                                .later_keys = {"LD:\\SUB\r", "LC:\rX"},
+                                .between = [&](size_t step) {
+                                  if (step == 0) {
+                                    EXPECT_TRUE(remote.pair->Freeze());
+                                  }
+                                }});
+  remote.pair->Thaw();
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  ASSERT_EQ(r.out_at_step.size(), 2u);
+  const std::string after = r.out_at_step[1].substr(r.out_at_step[0].size());
+  EXPECT_EQ(Count(after, kNotReady) + Count(after, kGeneral) + Count(after, kIoError), 1u)
+      << Visible(after);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "fileops/attributes_command.h"
 
+#include <string>
+
 #include "platform/attributes.h"
 #include "shell/console_dialogue.h"
 #include "table/file_table.h"
@@ -8,10 +10,23 @@
 namespace fw {
 namespace {
 
-void SetOn(FileEntry& entry, uint8_t value) {
-  // The service's answer is not looked at: the table shows what was asked for.
-  dos::SetFileAttributes(PathInCurrentDir(entry.name), value);
-  entry.attr = value;
+// What the user sees when the host kept a file's old attributes: said once per
+// command, however many files of the set it refused.
+constexpr const char* kNotSet = "Cannot set attributes.";
+
+// Sets the attributes of an entry; false when the host refused them. The table
+// shows what the file has afterwards: the value asked for, or after a refusal
+// (a file system that cannot keep the bit, a file of another owner, a value
+// with the label or directory bit) the attributes the file still has.
+bool SetOn(FileEntry& entry, uint8_t value) {
+  const std::string path = PathInCurrentDir(entry.name);
+  if (dos::SetFileAttributes(path, value) == 0) {
+    entry.attr = value;
+    return true;
+  }
+  uint8_t real = 0;
+  if (dos::GetFileAttributes(path, real) == 0) entry.attr = real;
+  return false;
 }
 
 }  // namespace
@@ -63,14 +78,16 @@ void SetAttributesCommand(int) {
   if (LineInput(line, 4) == 0) return;
   const uint8_t value = AttributeValueOf(line);
   if (g_file_set_mode != 'M') {
-    SetOn(g_file_table[g_file_pointer], value);
+    if (!SetOn(g_file_table[g_file_pointer], value)) ShowMessage(kNotSet);
     return;
   }
   const int mark = SelectionPrompt("Set attributes");
   if (mark == 0) return;
+  bool all_set = true;
   for (int i = 0; i < g_file_count; ++i) {
-    if (g_file_table[i].mark == mark) SetOn(g_file_table[i], value);
+    if (g_file_table[i].mark == mark && !SetOn(g_file_table[i], value)) all_set = false;
   }
+  if (!all_set) ShowMessage(kNotSet);
 }
 
 }  // namespace fw

@@ -19,8 +19,10 @@ uint8_t AttributeValueOf(const char* answer);
 /// value on the entry at the file pointer, or, in MULTI-FILE mode, after the
 /// selection prompt "Set attributes", on every entry with the chosen mark in
 /// table order (directories of the untagged set too). Each entry's attribute
-/// byte takes the value even where the service refused it; tag marks stay. An
-/// empty answer, or no answer to the selection prompt, ends the command.
+/// byte takes the value; where the service refused it, the attributes the file
+/// still has, and the message "Cannot set attributes." follows once. Tag marks
+/// stay. An empty answer, or no answer to the selection prompt, ends the
+/// command.
 void SetAttributesCommand(int key);
 
 }  // namespace fw

@@ -122,7 +122,13 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     ShowMessage("Disk is full...");
     dos::FileDelete(destination);
   }
-  CloseSlot(slots.copy_source);
+  // The source's close is the last word on its bytes: a network file system
+  // reports a cut connection there, so a failed close is a failed read.
+  if (CloseSlot(slots.copy_source) != 0 && !g_stop_flag) {
+    g_stop_flag = true;
+    ShowMessage("Cannot read source file.");
+    dos::FileDelete(destination);
+  }
 }
 
 void CopyCommand(int) {

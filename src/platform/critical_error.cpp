@@ -38,10 +38,20 @@ int CheckHostError(int err, HostOpKind kind) {
         throw CriticalError{kWriteFault};
       }
       throw CriticalError{kGeneralFailure};
+    // A network drive whose server went away, or whose connection was cut: a
+    // DOS redirector answers a lost session with a general failure.
     case ESTALE:
     case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
     case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
     case ENOLINK:
+    case ECOMM:
       throw CriticalError{kGeneralFailure};
     case ENOSPC:
     case EDQUOT:

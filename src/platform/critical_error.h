@@ -46,6 +46,8 @@ constexpr int kDirectoryFull = 5;
 /// Disk full (ENOSPC, EDQUOT) is never critical: for writes it returns 0 meaning
 /// "short write", which the caller reports as such; for creates kDirectoryFull.
 /// For creates a missing directory on the way (ENOENT) is 3, path not found.
+/// The errors of a lost network connection (ESTALE, ENOTCONN, ECONNABORTED,
+/// ECONNRESET, ETIMEDOUT, EHOSTDOWN, ENOLINK and kin) are general failures (12).
 int CheckHostError(int err, HostOpKind kind);
 
 }  // namespace dos

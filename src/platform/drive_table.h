@@ -19,6 +19,9 @@ struct Drive {
   std::string label;  // upper case, at most 11 characters
   std::optional<uint64_t> size, free;
   std::vector<std::string> cwd;  // current directory, DOS components
+  // The root was a mount of its own when mapped (a network or removable
+  // file system): when it no longer is, the medium is gone.
+  bool mount_root = false;
 };
 
 /// The drive with 0-based number `index`, or nullptr when it is not mapped.
@@ -26,7 +29,8 @@ Drive* GetDrive(int index);
 int CurrentDriveIndex();
 void SetCurrentDriveIndex(int index);
 
-/// Throws CriticalError(kNotReady) when the drive's root directory is gone.
+/// Throws CriticalError(kNotReady) when the drive's root directory is gone, or
+/// was a mount root when mapped and is none now (its mount went away).
 void CheckDriveReady(const Drive& drive);
 /// Throws CriticalError(kWriteProtect) on a `ro` drive.
 void CheckWritable(const Drive& drive);

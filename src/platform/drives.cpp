@@ -112,12 +112,14 @@ void SetCurrentDriveIndex(int index) { g_current = index; }
 
 void CheckDriveReady(const Drive& drive) {
   struct stat st;
-  if (host::StatQuiet(drive.root, st) != 0) {
+  bool mount_root = false;
+  if ((drive.mount_root ? host::StatMountRootQuiet(drive.root, st, mount_root)
+                        : host::StatQuiet(drive.root, st)) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) throw CriticalError{kNotReady};
     host::DosError(HostOpKind::kRead);
     throw CriticalError{kNotReady};
   }
-  if (!S_ISDIR(st.st_mode)) throw CriticalError{kNotReady};
+  if (!S_ISDIR(st.st_mode) || (drive.mount_root && !mount_root)) throw CriticalError{kNotReady};
 }
 
 void CheckWritable(const Drive& drive) {
@@ -222,8 +224,9 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
     if (replaced) continue;
     std::string resolved;
     struct stat st;
-    if (!host::RealPath(s.root, resolved) || host::StatQuiet(resolved, st) != 0 ||
-        !S_ISDIR(st.st_mode)) {
+    bool mount_root = false;
+    if (!host::RealPath(s.root, resolved) ||
+        host::StatMountRootQuiet(resolved, st, mount_root) != 0 || !S_ISDIR(st.st_mode)) {
       error = std::string("drive ") + s.letter + ": root directory " + s.root + " does not exist";
       return false;
     }
@@ -231,6 +234,7 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
     d = Drive{};
     d.mapped = true;
     d.root = resolved;
+    d.mount_root = mount_root && resolved != "/";
     d.read_only = s.read_only;
     d.label = s.label;
     d.size = s.size;

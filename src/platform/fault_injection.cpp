@@ -45,16 +45,17 @@ struct ErrnoName {
   int value;
 };
 constexpr ErrnoName kErrnoNames[] = {
-    {"EROFS", EROFS},     {"ENOMEDIUM", ENOMEDIUM}, {"EMEDIUMTYPE", EMEDIUMTYPE},
-    {"EBADMSG", EBADMSG}, {"EUCLEAN", EUCLEAN},     {"EIO", EIO},
-    {"ESTALE", ESTALE},   {"ENOTCONN", ENOTCONN},   {"ETIMEDOUT", ETIMEDOUT},
-    {"ENOLINK", ENOLINK}, {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
-    {"ENOENT", ENOENT},   {"ENOTDIR", ENOTDIR},     {"EACCES", EACCES},
-    {"EPERM", EPERM},     {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
-    {"ENXIO", ENXIO},     {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
-    {"EPIPE", EPIPE},     {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
-    {"EINVAL", EINVAL},   {"EINTR", EINTR},         {"ENOMEM", ENOMEM},
-    {"ENOEXEC", ENOEXEC}, {"E2BIG", E2BIG},
+    {"EROFS", EROFS},           {"ENOMEDIUM", ENOMEDIUM}, {"EMEDIUMTYPE", EMEDIUMTYPE},
+    {"EBADMSG", EBADMSG},       {"EUCLEAN", EUCLEAN},     {"EIO", EIO},
+    {"ESTALE", ESTALE},         {"ENOTCONN", ENOTCONN},   {"ETIMEDOUT", ETIMEDOUT},
+    {"ENOLINK", ENOLINK},       {"ENOSPC", ENOSPC},       {"EDQUOT", EDQUOT},
+    {"ENOENT", ENOENT},         {"ENOTDIR", ENOTDIR},     {"EACCES", EACCES},
+    {"EPERM", EPERM},           {"EEXIST", EEXIST},       {"EMFILE", EMFILE},
+    {"ENXIO", ENXIO},           {"ENODEV", ENODEV},       {"EBUSY", EBUSY},
+    {"EPIPE", EPIPE},           {"ENOTSUP", ENOTSUP},     {"ENOTEMPTY", ENOTEMPTY},
+    {"EINVAL", EINVAL},         {"EINTR", EINTR},         {"ENOMEM", ENOMEM},
+    {"ENOEXEC", ENOEXEC},       {"E2BIG", E2BIG},         {"ECONNABORTED", ECONNABORTED},
+    {"ECONNRESET", ECONNRESET}, {"EHOSTDOWN", EHOSTDOWN}, {"EOF", kInjectedEnd},
 };
 
 bool ParseNumber(std::string_view s, long& out) {

@@ -12,7 +12,11 @@
 //   ERR   an errno name (EIO, ENOSPC, EROFS, ENOMEDIUM, EMEDIUMTYPE, EBADMSG,
 //         EUCLEAN, ESTALE, ENOTCONN, ETIMEDOUT, ENOLINK, EDQUOT, ENOENT, ENOTDIR,
 //         EACCES, EPERM, EEXIST, EMFILE, ENXIO, ENODEV, EBUSY, EPIPE, ENOTSUP,
-//         ENOTEMPTY, EINVAL, EINTR, ENOMEM, ENOEXEC, E2BIG) or its number.
+//         ENOTEMPTY, EINVAL, EINTR, ENOMEM, ENOEXEC, E2BIG, ECONNABORTED,
+//         ECONNRESET, EHOSTDOWN) or its number; or EOF, which makes a read
+//         answer 0 bytes (an end of file that comes early, as a network file
+//         system gives when its connection is cut) and any other call fail
+//         with EIO.
 // An injected errno goes through the same host-error table as a real one, on the
 // call it is injected on. So any errno can be raised on a read-side call:
 // "stat:5:EROFS" gives write protect (0), "stat:5:ENOMEDIUM" not ready (2),
@@ -44,6 +48,9 @@
 #include <string_view>
 
 namespace dos {
+
+/// What InjectedFault returns for the fault "EOF": a read then ends early.
+constexpr int kInjectedEnd = -1;
 
 /// Kinds of host call that can be failed on demand.
 enum class HostCall {

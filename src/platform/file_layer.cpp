@@ -22,6 +22,8 @@ constexpr int kFirstFileHandle = 5;
 // DOS has no "disk full" error number of its own in the 2.x services; a short
 // write reports the later DOS number for it.
 constexpr int kDiskFull = 39;
+// A source that ends before its size: the later DOS number for a read fault.
+constexpr int kReadFault = 30;
 
 enum class Kind { kFree, kFile, kNul, kCon, kPrinter };
 
@@ -29,6 +31,12 @@ struct Handle {
   Kind kind = Kind::kFree;
   int fd = -1;
   bool written = false;  // created, or written to: a failed close may have lost data
+  // Read side: the size the file had when it was opened for reading (-1: not
+  // checked), and whether bytes read from it were handed out. A network file
+  // system that loses its connection answers reads with an early end and
+  // reports the failure only at the close.
+  int64_t open_size = -1;
+  bool used = false;
   PrinterSink printer;
 };
 
@@ -171,6 +179,23 @@ int LocateExisting(std::string_view name, Located& loc, struct stat& st,
   return 0;
 }
 
+// The answer for a read that found the end of a file opened for reading: 0
+// when the file was read to the size it had when opened, else a failed read.
+// An end before that size is a cut connection (whose error the file's status
+// then shows) or a file cut short meanwhile: what was read is not the file.
+int CheckWholeEnd(Handle& h) {
+  if (h.open_size <= 0) return 0;
+  const int64_t pos = host::PositionQuiet(h.fd);
+  if (pos < 0 || pos >= h.open_size) return 0;
+  struct stat st;
+  if (host::FstatQuiet(h.fd, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+  if (host::OnPseudoFileSystem(h.fd)) {
+    h.open_size = -1;  // sizes there promise nothing
+    return 0;
+  }
+  return Fail(kReadFault);
+}
+
 }  // namespace
 
 int LastError() { return g_last_error; }
@@ -220,6 +245,7 @@ int FileOpen(std::string_view name, int mode) {
   Handle h;
   h.kind = Kind::kFile;
   h.fd = fd;
+  if (mode == kOpenRead) h.open_size = static_cast<int64_t>(st.st_size);
   return NewHandle(h);
 }
 
@@ -279,8 +305,11 @@ int FileRead(int handle, void* buf, unsigned count) {
     case Kind::kCon:
       return ReadKeys(buf, count);
     default:
-      return ReadOutcome(ReadFromHost(h->fd, buf, count));
+      break;
   }
+  const int n = ReadOutcome(ReadFromHost(h->fd, buf, count));
+  if (n > 0) h->used = true;
+  return n == 0 && count > 0 ? CheckWholeEnd(*h) : n;
 }
 
 int64_t ReadFromHost(int fd, void* buf, unsigned count) {
@@ -295,9 +324,16 @@ int ReadOutcome(int64_t host_result) {
   return Fail(host::DosError(HostOpKind::kRead));
 }
 
+int ReadEnd(int handle) {
+  Handle* h = Get(handle);
+  return h && h->kind == Kind::kFile ? CheckWholeEnd(*h) : 0;
+}
+
 int HostFileForReading(int handle) {
-  const Handle* h = Get(handle);
-  return h && h->kind == Kind::kFile ? h->fd : -1;
+  Handle* h = Get(handle);
+  if (!h || h->kind != Kind::kFile) return -1;
+  h->used = true;
+  return h->fd;
 }
 
 int FileWrite(int handle, const void* buf, unsigned count) {
@@ -391,7 +427,12 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
   constexpr size_t kKernelChunk = 1 << 20;
   HostCall side = HostCall::kCount;
   const long n = host::CopyRange(in->fd, out->fd, kKernelChunk, side);
-  if (n > 0) return static_cast<int>(n);
+  if (n > 0) {
+    g_handles[static_cast<size_t>(from)].used = true;
+    return static_cast<int>(n);
+  }
+  // An end the seam made: no plain read confirms it.
+  if (n == 0 && side == HostCall::kRead) return CheckWholeEnd(g_handles[static_cast<size_t>(from)]);
   if (n < 0 && side == HostCall::kRead) return Fail(host::DosError(HostOpKind::kRead));
   if (n < 0 && side == HostCall::kWrite) {
     write_failed = true;
@@ -415,12 +456,19 @@ int FileClose(int handle) {
   } else if (closing.kind == Kind::kFile) {
     // Test builds give what the program wrote one fixed time, for transcripts.
     if (closing.written) host::StampWithFixedClock(closing.fd);
-    if (host::Close(closing.fd) != 0 && closing.written) {
+    const int closed = host::Close(closing.fd);
+    if (closed != 0 && closing.written) {
       // Network and quota file systems report late write failures here: the
       // file on disk may be short, so the close is a failed write. A file only
       // read loses nothing when its close fails.
       const int r = host::DosError(HostOpKind::kWrite);
       return Fail(r == 0 ? kDiskFull : r);
+    }
+    if (closed != 0 && closing.used) {
+      // A network file system reports a lost connection at the close of a file
+      // it answered with an early end (or zeros): the bytes handed out may not
+      // be the file's, so the close is a failed read.
+      return Fail(host::DosError(HostOpKind::kRead));
     }
   }
   return 0;

@@ -37,7 +37,11 @@ enum class CreateLinks {
 /// replaced by the new file.
 int FileCreate(std::string_view name, CreateLinks links = CreateLinks::kFollow);
 
-/// 3Fh: bytes read, 0 at the end, -1 on failure.
+/// 3Fh: bytes read, 0 at the end, -1 on failure. A file opened for reading
+/// whose end comes before the size it had when it was opened fails (30, or the
+/// critical error its status then gives, as a network file system's lost
+/// connection): what was read is not the whole file. Files of pseudo file
+/// systems (proc, sysfs), whose sizes promise nothing, end where they end.
 int FileRead(int handle, void* buf, unsigned count);
 
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
@@ -49,6 +53,9 @@ int FileWrite(int handle, const void* buf, unsigned count);
 // program's own thread, gives FileRead's answer for that result.
 int64_t ReadFromHost(int fd, void* buf, unsigned count);
 int ReadOutcome(int64_t host_result);
+/// FileRead's answer for a read of `handle` that found the end: 0, or -1 (or
+/// CriticalError) when the file ended before its size at the open.
+int ReadEnd(int handle);
 /// The host descriptor of a handle open on a host file; -1 for a device or a
 /// bad handle.
 int HostFileForReading(int handle);
@@ -77,8 +84,10 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
 
 /// 3Eh: 0, or -1 for a handle that is not open, for a printer whose command
 /// failed, or for a file created or written through this handle whose host
-/// close fails (a failed write: disk full gives 39). A failed close of a file
-/// that was only read is passed over. The handle is free afterwards in every
+/// close fails (a failed write: disk full gives 39), and for a file read from
+/// whose close fails (a failed read, or the critical error of its errno: a
+/// network file system reports a cut connection there). A failed close of a
+/// file opened but never read is passed over. The handle is free afterwards in every
 /// case. Handles 0 to 4: 0, nothing done.
 int FileClose(int handle);
 

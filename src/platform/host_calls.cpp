@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -30,7 +31,7 @@ bool g_no_replace_unsupported = false;
 bool Injected(HostCall kind) {
   int err = InjectedFault(kind);
   if (err == 0) return false;
-  errno = err;
+  errno = err == kInjectedEnd ? EIO : err;
   return true;
 }
 
@@ -53,6 +54,11 @@ int Lstat(const std::string& path, struct stat& st) {
 int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root) {
   mount_root = false;
   if (Injected(HostCall::kStat)) return -1;
+  return StatMountRootQuiet(path, st, mount_root);
+}
+
+int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root) {
+  mount_root = false;
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx sx;
   if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &sx) == 0) {
@@ -72,6 +78,29 @@ int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root) {
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
 
 int FstatQuiet(int fd, struct stat& st) { return ::fstat(fd, &st); }
+
+int64_t PositionQuiet(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+bool OnPseudoFileSystem(int fd) {
+  struct statfs sf;
+  if (::fstatfs(fd, &sf) != 0) return false;
+  // Files whose size is no promise of their length (proc and sysfs give 0 or a
+  // page for any content).
+  switch (static_cast<unsigned long>(sf.f_type)) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x73636673:  // securityfs
+    case 0x62656570:  // configfs
+    case 0x63677270:  // cgroup2
+    case 0x27e0eb:    // cgroup
+    case 0xde5e81e4:  // efivarfs
+      return true;
+    default:
+      return false;
+  }
+}
 
 void StampWithFixedClock(int fd) {
   const int64_t t = FixedClock();
@@ -134,7 +163,11 @@ int Open(const std::string& path, int flags, unsigned mode, bool creating, bool 
 }
 
 long Read(int fd, void* buf, size_t count) {
-  if (Injected(HostCall::kRead)) return -1;
+  if (const int err = InjectedFault(HostCall::kRead); err != 0) {
+    if (err == kInjectedEnd) return 0;
+    errno = err;
+    return -1;
+  }
   long n;
   do {
     n = ::read(fd, buf, count);

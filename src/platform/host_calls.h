@@ -43,6 +43,11 @@ int Lstat(const std::string& path, struct stat& st);
 /// host cannot tell mount roots, `mount_root` is false. 0, or -1 as Stat.
 int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root);
 
+/// StatMountRoot without the seam, for the layer's own check that a drive
+/// whose root was a mount root still is (a network mount that went away leaves
+/// the empty directory it was mounted on).
+int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root);
+
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root
 /// still there, has a directory changed since it was listed).
 int StatQuiet(const std::string& path, struct stat& st);
@@ -50,6 +55,14 @@ int StatQuiet(const std::string& path, struct stat& st);
 /// fstat(2) without the seam, for the layer's own bookkeeping (do two open
 /// handles reach one file).
 int FstatQuiet(int fd, struct stat& st);
+
+/// lseek(2) to where a descriptor stands, without the seam: -1 when it has no
+/// position.
+int64_t PositionQuiet(int fd);
+
+/// Whether an open file lies on a pseudo file system (proc, sysfs and the like)
+/// whose sizes are no promise of length. Without the seam; false when unknown.
+bool OnPseudoFileSystem(int fd);
 
 /// Gives an open file, or the entry at `path`, the fixed clock of test builds
 /// as its modification and access time; nothing when no clock is set. Not

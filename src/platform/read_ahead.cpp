@@ -53,6 +53,8 @@ int ReadAhead::Read(void* buf, unsigned count) {
     ring_.Join();
     ended_ = true;
   }
+  // An end before the file's size is a failed read, as FileRead has it.
+  if (r == 0) return ReadEnd(handle_);
   return ReadOutcome(r);
 }
 

@@ -118,17 +118,22 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   // known), before the files close.
   source.Finish();
   const bool written = sink.Finish();
+  // A network file system reports a cut connection at the input's close: the
+  // bytes squeezed may not be the file's, so that close is a failed read.
+  bool read_whole = true;
   if (status == EncodeStatus::kDone && written) {
-    CloseSlot(slots.squeeze_input);
     // A close that fails may have lost the last blocks: "done." only after the
     // output is safely closed, else it is a failed write like any other.
-    if (CloseSlot(slots.squeeze_output) == 0) {
+    read_whole = CloseSlot(slots.squeeze_input) == 0;
+    const bool output_closed = CloseSlot(slots.squeeze_output) == 0;
+    if (!output_closed) read_whole = true;  // the lost write is what is told
+    if (output_closed && read_whole) {
       ConsoleOut("done.\n");
       return Outcome::kDone;
     }
   }
   // A half-written squeezed file is worth nothing; do not leave it behind.
-  ShowMessage(status == EncodeStatus::kReadFailed && written
+  ShowMessage((status == EncodeStatus::kReadFailed || !read_whole) && written
                   ? "Read error. Cannot squeeze file."
                   : "Create or write error. Cannot squeeze file.");
   CloseSlot(slots.squeeze_output);
@@ -197,13 +202,15 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
     CloseSlot(slots.squeeze_output);
     return Outcome::kStop;
   }
+  // A failed close of the input is a failed read: a network file system
+  // reports a cut connection there.
   const bool read_failed = g_input.read_failed();
-  CloseSlot(slots.squeeze_input);
+  const bool input_closed = CloseSlot(slots.squeeze_input) == 0;
   if (CloseSlot(slots.squeeze_output) != 0) {
     ShowMessage("Disk is Full.");
     return Outcome::kStop;
   }
-  if (read_failed) {
+  if (read_failed || !input_closed) {
     ShowMessage("Read error. The unsqueezed file may be damaged.");
     return Outcome::kStop;
   }

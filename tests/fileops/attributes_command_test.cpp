@@ -69,10 +69,10 @@ TEST(SetAttributesCommand, SingleFile) {
         {.keys = "   YH\rX", .cwd = "w"},
         kToLocked + kAsk + "H" + Line(4, "LOCKED.TXT", Rest(".H."))},
        {Locked("0x2", true)}},
-      {{"HH gives 0x0E: the table shows it, the service refuses it",
+      {{"HH gives 0x0E, which the service refuses: said once, the file's own bits shown",
         Work(),
         {.keys = "  YHH\rX", .cwd = "w"},
-        kStart + kAsk + "HH" + Line(3, "F.TXT", Rest(".HS"))},
+        kStart + kAsk + "HH" + Msg("Cannot set attributes.") + Line(3, "F.TXT", Rest("ARC"))},
        {F("", true)}},
       {{"H,R gives 0x03: commas add nothing",
         Work(),
@@ -114,8 +114,9 @@ TEST(SetAttributesCommand, SingleFile) {
 TEST(SetAttributesCommand, MultiFileUntaggedSetTakesDirectoriesToo) {
   // F.TXT is tagged first; the untagged set is ., .., LOCKED.TXT and SUB. Read-only
   // on SUB goes into its user.DOSATTRIB; its write permission stays. "." and ".."
-  // are the directory itself and its parent: the table shows the value, the host
-  // directories are left alone.
+  // are the directory itself and its parent, whose entries live elsewhere: the
+  // service refuses them, the table keeps what they are, and the refusal is told
+  // once.
   const std::string r_rest = kDate + " [R..] (     0)";
   RunCheckedRows({
       {{"R on the untagged set",
@@ -123,9 +124,10 @@ TEST(SetAttributesCommand, MultiFileUntaggedSetTakesDirectoriesToo) {
         {.keys = "  +MYR\rU    X", .cwd = "w"},
         kStart + "+ (Tag file=      1)" + Line(4, "LOCKED.TXT", Rest("R..")) +
             "M MODE = MULTI-FILE" + Line(4, "LOCKED.TXT", Rest("R.."), 'M') + kAsk + "R" +
-            SelectionPrompt("Set attributes") + "U\n\r" + Line(4, "LOCKED.TXT", Rest("R.."), 'M') +
-            " " + Line(5, "SUB", r_rest, 'M') + " " + Line(1, ".", r_rest, 'M') + " " +
-            Line(2, "..", r_rest, 'M') + " " + Line(3, "F.TXT", Rest("ARC"), 'M', '*')},
+            SelectionPrompt("Set attributes") + "U\n\r" + Msg("Cannot set attributes.") +
+            Line(4, "LOCKED.TXT", Rest("R.."), 'M') + " " + Line(5, "SUB", r_rest, 'M') + " " +
+            Line(1, ".", kDirRest, 'M') + " " + Line(2, "..", kDirRest, 'M') + " " +
+            Line(3, "F.TXT", Rest("ARC"), 'M', '*')},
        {F("", true),
         Locked("0x0", false),
         {.path = "w/sub",

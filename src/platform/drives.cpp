@@ -363,8 +363,7 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
   out.drive_index = out.resolved.drive;
   out.drive = GetDrive(out.drive_index);
   const bool change = purpose == LocateFor::kChange;
-  // A change opens the root itself, which tells a root that is gone.
-  if (!change) CheckDriveReady(*out.drive);
+  CheckDriveReady(*out.drive);
   const std::vector<std::string>& comps = out.resolved.components;
   std::string dir = out.drive->root;
   DirHandle dir_fd;

@@ -99,15 +99,15 @@ TEST(StaleEntries, ACommandOnAStaleEntryActsOnNothing) {
       const std::string drive = tree.root() + "/drive";
       Manifest changed;
       const std::string printer = tree.root() + "/prn.txt";
-      const LiveResult r = RunLive(
-          {.keys = c.to_entry,
-           .cwd = drive + "/w",
-           .env = SweepEnv(drive, "", {"FILEWARD_PRINTER=" + printer, "COMSPEC=/nonexistent/sh"}),
-           .later_keys = {command.keys},
-           .between = [&](size_t) {
-             c.change(drive + "/w");
-             changed = TreeManifest(tree.root());
-           }});
+      const LiveResult r =
+          RunLive({.keys = c.to_entry,
+                   .cwd = drive + "/w",
+                   .env = SweepEnv(drive, "", {"FILEWARD_PRINTER=" + printer, "COMSPEC=/nosh"}),
+                   .later_keys = {command.keys},
+                   .between = [&](size_t) {
+                     c.change(drive + "/w");
+                     changed = TreeManifest(tree.root());
+                   }});
       // The change came while the entry line of the entry waited for a key.
       ASSERT_EQ(r.out_at_step.size(), 1u) << Visible(r.out);
       EXPECT_TRUE(EndsAtCommandPrompt(r.out_at_step[0]));

@@ -18,6 +18,7 @@ namespace {
 // Drive C: is the tree's c/; outside/ lies on no drive.
 const Fixture kTree = {
     {.path = "c/"},
+    {.path = "c/document/"},
     {.path = "c/some/"},
     {.path = "c/some/dir/"},
     {.path = "c/some/dir/a.txt", .content = "a"},
@@ -65,7 +66,7 @@ std::string Below(const std::string& dir, int count) {
   return StartOf(dir, 1000000, 250000, count) + Line(1, ".", kDirRest);
 }
 
-const std::string kAtRoot = StartOf("C:\\", 1000000, 250000, 3) + Line(1, "BIN", kDirRest);
+const std::string kAtRoot = StartOf("C:\\", 1000000, 250000, 4) + Line(1, "BIN", kDirRest);
 const std::string kInBin = Below("C:\\BIN", 4);
 
 TEST(StartUp, StartPathAsADosPathOrAHostDirectory) {
@@ -103,11 +104,15 @@ TEST(StartUp, StartPathAsADosPathOrAHostDirectory) {
        {.args = {"some/dri"}, .cwd = "c", .drives = kDriveC},
        kAtRoot,
        "fileward: START-PATH some/dri is not a directory; starting in the current directory\n"},
-      {"a long name the DOS way would cut to one that exists is no DOS path",
-       {.args = {"bin-and-more"}, .cwd = "c", .drives = kDriveC},
+      {"a long name that DOS would cut to one that exists is not taken for it",
+       {.args = {"documents"}, .cwd = "c", .drives = kDriveC},
        kAtRoot,
-       "fileward: START-PATH bin-and-more is not a directory; starting in the current "
+       "fileward: START-PATH documents is not a directory; starting in the current "
        "directory\n"},
+      {"written the DOS way, the name is cut as DOS cuts it",
+       {.args = {"\\DOCUMENTS"}, .cwd = "c", .drives = kDriveC},
+       Below("C:\\DOCUMENT", 2),
+       ""},
       {"a file is not a directory",
        {.args = {"{root}/c/bin/sh"}, .drives = kDriveC},
        kAtRoot,

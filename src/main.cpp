@@ -3,7 +3,7 @@
 //
 // Exit codes: 1 after X (and at the end of piped input); 3 when the settings are
 // unusable (a bad --drive or FILEWARD_DRIVES mapping, a drive root that does not
-// exist, an unknown option). 0 for --help and --version. The squeeze modes: 0
+// exist, an unknown option). 0 for --help (-h) and --version (-V). The squeeze modes: 0
 // when every file was done, 1 otherwise, 2 for a usage error, 3 for unusable
 // settings.
 
@@ -24,12 +24,13 @@ int ShowUsage() {
       "usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n"
       "       fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR]\n"
       "                FILE...\n"
-      "       fileward --help | --version\n"
+      "       fileward --help | -h | --version | -V\n"
       "\n"
       "Options may stand anywhere among the words; -- ends them.\n"
       "\n"
-      "Starts in START-PATH (a drive, a directory or both: B:, \\WORK, b:\\work) and\n"
-      "lists the entries matching FILE-MASK (default *.*), one at a time.\n"
+      "Starts in START-PATH (a drive, a directory or both: B:, \\WORK, b:\\work; or a\n"
+      "host directory such as ~/src, through the drive that holds it) and lists the\n"
+      "entries matching FILE-MASK (default *.*), one at a time.\n"
       "\n"
       "  --squeeze FILE...    squeeze each FILE to its squeezed name (REPORT.TXT gives\n"
       "                       REPORT.TQT) in --output DIR, else next to the file\n"
@@ -39,12 +40,16 @@ int ShowUsage() {
       "\n"
       "Settings:\n"
       "  --drive L=DIR[:ro][:label=NAME][:size=BYTES][:free=BYTES]\n"
-      "                    map drive L onto host directory DIR (repeatable)\n"
-      "  FILEWARD_DRIVES   the same specs, separated by commas; C: is / unless mapped\n"
+      "                    map drive L onto host directory DIR (repeatable; the whole\n"
+      "                    word is one mapping, a comma in it part of DIR)\n"
+      "  FILEWARD_DRIVES   the same specs, separated by commas (\\, is a comma in DIR,\n"
+      "                    \\\\ a backslash); C: is / unless mapped\n"
       "  FILEWARD_PRINTER  where PRN goes: a file (appended to) or |command\n"
       "  FILEWARD_CHARSET  auto (UTF-8 passes) or cp437 (every high byte as CP437)\n"
       "  FILEWARD_CASE     upper: new host names keep upper case (default lower)\n"
       "  FILEWARD_DOSRUN   command that runs DOS programs (e.g. an emulator)\n"
+      "  PATH, COMSPEC     read in DOS form; an entry on no drive is left out and\n"
+      "                    named on stderr (map a drive onto it to reach it)\n"
       "\n"
       "Keys (upper or lower case):\n"
       "  A retag   B back 1   C copy   D delete   E execute   F find   G find again\n"

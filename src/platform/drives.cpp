@@ -169,44 +169,63 @@ bool EntryIsDirectory(const ViewEntry& e, const std::string& host) {
   return S_ISDIR(st.st_mode);
 }
 
-bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::string& error) {
-  for (std::string_view mapping : Split(text, ',')) {
-    if (mapping.empty()) continue;
-    auto bad = [&](const char* why) {
-      error = "bad drive mapping '" + std::string(mapping) + "': " + why;
-      return false;
-    };
-    if (mapping.size() < 3 || mapping[1] != '=') return bad("expected LETTER=PATH");
-    char letter = Upper(mapping[0]);
-    if (letter < 'A' || letter > 'Z') return bad("drive letter must be A to Z");
-    std::vector<std::string_view> parts = Split(mapping.substr(2), ':');
-    DriveSpec d;
-    d.letter = letter;
-    d.root = std::string(parts[0]);
-    if (d.root.empty()) return bad("empty path");
-    for (size_t i = 1; i < parts.size(); ++i) {
-      std::string_view opt = parts[i];
-      uint64_t v = 0;
-      if (opt == "ro") {
-        d.read_only = true;
-      } else if (opt.substr(0, 6) == "label=") {
-        std::string label(opt.substr(6));
-        if (label.empty() || label.size() > 11) return bad("label must be 1 to 11 characters");
-        for (char& c : label) {
-          c = Upper(c);
-          if (!IsDosNameChar(static_cast<unsigned char>(c)) && c != ' ')
-            return bad("label holds a character DOS refuses");
-        }
-        d.label = label;
-      } else if (opt.substr(0, 5) == "size=" && ParseBytes(opt.substr(5), v)) {
-        d.size = v;
-      } else if (opt.substr(0, 5) == "free=" && ParseBytes(opt.substr(5), v)) {
-        d.free = v;
-      } else {
-        return bad("unknown option");
+bool ParseDriveSpec(std::string_view mapping, DriveSpec& out, std::string& error) {
+  auto bad = [&](const char* why) {
+    error = "bad drive mapping '" + std::string(mapping) + "': " + why;
+    return false;
+  };
+  if (mapping.size() < 3 || mapping[1] != '=') return bad("expected LETTER=PATH");
+  char letter = Upper(mapping[0]);
+  if (letter < 'A' || letter > 'Z') return bad("drive letter must be A to Z");
+  std::vector<std::string_view> parts = Split(mapping.substr(2), ':');
+  DriveSpec d;
+  d.letter = letter;
+  d.root = std::string(parts[0]);
+  if (d.root.empty()) return bad("empty path");
+  for (size_t i = 1; i < parts.size(); ++i) {
+    std::string_view opt = parts[i];
+    uint64_t v = 0;
+    if (opt == "ro") {
+      d.read_only = true;
+    } else if (opt.substr(0, 6) == "label=") {
+      std::string label(opt.substr(6));
+      if (label.empty() || label.size() > 11) return bad("label must be 1 to 11 characters");
+      for (char& c : label) {
+        c = Upper(c);
+        if (!IsDosNameChar(static_cast<unsigned char>(c)) && c != ' ')
+          return bad("label holds a character DOS refuses");
       }
+      d.label = label;
+    } else if (opt.substr(0, 5) == "size=" && ParseBytes(opt.substr(5), v)) {
+      d.size = v;
+    } else if (opt.substr(0, 5) == "free=" && ParseBytes(opt.substr(5), v)) {
+      d.free = v;
+    } else {
+      return bad("unknown option");
     }
-    out.push_back(d);
+  }
+  out = std::move(d);
+  return true;
+}
+
+bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::string& error) {
+  // A comma ends a mapping unless escaped; only the two escapes are taken, so a
+  // lone backslash in a host path needs no escape of its own.
+  std::string mapping;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ',') {
+      if (!mapping.empty()) {
+        DriveSpec d;
+        if (!ParseDriveSpec(mapping, d, error)) return false;
+        out.push_back(std::move(d));
+      }
+      mapping.clear();
+    } else if (text[i] == '\\' && i + 1 < text.size() &&
+               (text[i + 1] == ',' || text[i + 1] == '\\')) {
+      mapping.push_back(text[++i]);
+    } else {
+      mapping.push_back(text[i]);
+    }
   }
   return true;
 }

@@ -23,8 +23,15 @@ struct DriveSpec {
   std::optional<uint64_t> size, free;  // fixed figures for disk free space
 };
 
-/// Parses one or more comma-separated drive mappings. Returns false and sets `error` to a
-/// one-line message naming the bad mapping.
+/// Parses one drive mapping, the whole of `mapping` (a comma is part of the path), as
+/// --drive gives it. Returns false and sets `error` to a one-line message naming it.
+bool ParseDriveSpec(std::string_view mapping, DriveSpec& out, std::string& error);
+
+/// Parses comma-separated drive mappings, as FILEWARD_DRIVES gives them: `\,` is a
+/// comma inside a mapping and `\\` a backslash (so `C=/x\\,D=/y` maps C: onto
+/// "/x\"); any other backslash is itself. Empty mappings are skipped. Appends them
+/// to `out`; returns false and sets `error` to a one-line message naming the bad
+/// mapping.
 bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::string& error);
 
 /// Sets up the drive table: C: is the host root unless a mapping names C:, then the

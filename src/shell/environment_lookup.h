@@ -8,10 +8,10 @@
 
 namespace fw {
 
-/// Searches the first 1,024 bytes of `block` ("NAME=value" strings, each ending in
-/// NUL, a further NUL at the end) for the first string that begins with `name`
-/// (a plain, case-sensitive prefix test). Returns 1 and sets `value` to the text
-/// after that string's first '=', or -1 with `value` empty.
+/// Searches the whole of `block` ("NAME=value" strings, each ending in NUL, a
+/// further NUL at the end) for the first string whose name, the text before its
+/// first '=', is `name` (case-sensitive; PATHX is not PATH). Returns 1 and sets
+/// `value` to the text after that '=' (of any length), or -1 with `value` empty.
 int LookupInEnvironmentBlock(std::string_view block, std::string_view name, std::string& value);
 
 /// LookupInEnvironmentBlock over the platform's environment block.

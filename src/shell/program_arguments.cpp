@@ -10,10 +10,9 @@ struct ModeOption {
   ProgramMode mode;
 };
 constexpr ModeOption kModeOptions[] = {
-    {"--help", ProgramMode::kHelp},
-    {"--version", ProgramMode::kVersion},
-    {"--squeeze", ProgramMode::kSqueeze},
-    {"--unsqueeze", ProgramMode::kUnsqueeze},
+    {"--help", ProgramMode::kHelp},       {"-h", ProgramMode::kHelp},
+    {"--version", ProgramMode::kVersion}, {"-V", ProgramMode::kVersion},
+    {"--squeeze", ProgramMode::kSqueeze}, {"--unsqueeze", ProgramMode::kUnsqueeze},
 };
 
 const char* OptionOf(ProgramMode mode) {
@@ -73,14 +72,13 @@ int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments
         fail("--drive needs a drive mapping such as D=/srv/data");
         continue;
       }
-      std::vector<dos::DriveSpec> mappings;
+      // The whole word is one mapping: a comma in it is part of the path.
+      dos::DriveSpec mapping;
       std::string why;
-      if (!dos::ParseDriveSpecs(value, mappings, why)) {
-        fail(why);
-      } else if (mappings.empty()) {
-        fail("bad drive mapping '" + value + "': names no drive");
+      if (dos::ParseDriveSpec(value, mapping, why)) {
+        out.drives.push_back(std::move(mapping));
       } else {
-        out.drives.insert(out.drives.end(), mappings.begin(), mappings.end());
+        fail(why);
       }
       continue;
     }

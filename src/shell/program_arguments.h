@@ -3,10 +3,11 @@
 //
 //   fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]
 //   fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR] FILE...
-//   fileward --help | --version
+//   fileward --help | -h | --version | -V
 //
 // Options may come in any order among the words; `--drive=MAPPING` and
-// `--output=DIR` are the same as the two-word forms. A word that starts with
+// `--output=DIR` are the same as the two-word forms. One --drive is one mapping,
+// the whole word (a comma in it is part of the path). A word that starts with
 // '-' (other than "-" itself) is an option; a lone `--` ends the options, and
 // every word after it is a word, even one that starts with '-'.
 

@@ -198,11 +198,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }  // namespace
 
 pid_t StartFileward(const TempTree& tree, const RunSpec& run, int in, int out, int err) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
+  // No PATH unless the run gives one: the host's directories lie on no drive of
+  // the tree, and each would be noted on stderr at start-up.
+  std::vector<std::string> env = {"TZ=UTC", "FILEWARD_CHARSET=auto",
                                   "FILEWARD_DRIVES=" + Replace(run.drives, "{root}", tree.root())};
   if (!run.faults.empty()) env.push_back("FILEWARD_FAULTS=" + run.faults);
   for (const auto& e : run.env) {
-    // A setting of the run replaces the default of the same name (PATH).
+    // A setting of the run replaces the default of the same name.
     std::string setting = Replace(e, "{root}", tree.root());
     const std::string prefix = setting.substr(0, setting.find('=') + 1);
     std::erase_if(env, [&](const std::string& d) { return d.starts_with(prefix); });

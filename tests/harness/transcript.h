@@ -94,7 +94,7 @@ pid_t SpawnChild(std::vector<std::string> args, std::vector<std::string> env,
 /// Time text "YYYY-MM-DD HH:MM:SS" (UTC) as seconds since the epoch.
 int64_t UtcSeconds(const std::string& text);
 
-/// Runs FILEWARD_BINARY in the tree with env { PATH, TZ=UTC,
+/// Runs FILEWARD_BINARY in the tree with env { TZ=UTC,
 /// FILEWARD_CHARSET=auto, FILEWARD_DRIVES, FILEWARD_FAULTS } and captures stdout,
 /// stderr and the exit code.
 RunResult RunFileward(const TempTree& tree, const RunSpec& run);

@@ -31,6 +31,46 @@ TEST(DriveSpecs, ParseOptionsAndRefuseBadSpecs) {
   }
 }
 
+TEST(DriveSpecs, CommasAndBackslashesInPaths) {
+  // FILEWARD_DRIVES: "\\," is a comma of the path, "\\\\" a backslash, any other
+  // backslash itself. One --drive mapping is the whole text, commas and all.
+  struct Case {
+    const char* text;
+    std::vector<std::string> roots;
+  } cases[] = {
+      {R"(D=/srv/a\,b:ro,E=/x)", {"/srv/a,b", "/x"}},
+      {R"(D=/srv/a\\,E=/x)", {"/srv/a\\", "/x"}},
+      {R"(D=/srv/a\b\\\,c)", {"/srv/a\\b\\,c"}},
+      {R"(D=/srv/x\)", {"/srv/x\\"}},
+      {",,D=/x,", {"/x"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<dos::DriveSpec> specs;
+    std::string error;
+    ASSERT_TRUE(dos::ParseDriveSpecs(c.text, specs, error)) << c.text << ": " << error;
+    std::vector<std::string> roots;
+    for (const dos::DriveSpec& s : specs) roots.push_back(s.root);
+    EXPECT_EQ(roots, c.roots) << c.text;
+  }
+  std::vector<dos::DriveSpec> specs;
+  std::string error;
+  EXPECT_FALSE(dos::ParseDriveSpecs(R"(D=/a\,b:fast)", specs, error));
+  EXPECT_EQ(error, "bad drive mapping 'D=/a,b:fast': unknown option");
+
+  dos::DriveSpec one;
+  ASSERT_TRUE(dos::ParseDriveSpec("d=/srv/a,b:ro:label=x", one, error)) << error;
+  EXPECT_EQ(one.letter, 'D');
+  EXPECT_EQ(one.root, "/srv/a,b");
+  EXPECT_TRUE(one.read_only);
+  EXPECT_EQ(one.label, "X");
+  ASSERT_TRUE(dos::ParseDriveSpec(R"(D=/a\,b)", one, error));
+  EXPECT_EQ(one.root, R"(/a\,b)") << "no escapes in one mapping";
+  EXPECT_FALSE(dos::ParseDriveSpec("D=/a,E=/b:x", one, error));
+  EXPECT_EQ(error, "bad drive mapping 'D=/a,E=/b:x': unknown option");
+  EXPECT_FALSE(dos::ParseDriveSpec(",", one, error));
+  EXPECT_EQ(error, "bad drive mapping ',': expected LETTER=PATH");
+}
+
 TEST(DriveSpecs, MissingRootFailsStartUp) {
   std::vector<dos::DriveSpec> specs;
   std::string error;

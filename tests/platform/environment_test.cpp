@@ -11,6 +11,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,20 @@ class Environment : public ::testing::Test {
     fs::create_directories(root_ + "/bin");
     fs::create_directories(root_ + "/usr/bin");
     std::ofstream(root_ + "/bin/sh") << "#!/bin/sh\n";
+    // Beside the drive's root, so on no drive.
+    fs::create_directories(root_ + "-outside/bin");
+    std::ofstream(root_ + "-outside/sh") << "#!/bin/sh\n";
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override {
+    fs::remove_all(root_);
+    fs::remove_all(root_ + "-outside");
+  }
 
   // The block's strings, with C: mapped to the temporary root only (so "/usr"
-  // of the host lies on no drive), built with the given variables set.
-  std::vector<std::string> Block(const std::vector<std::pair<std::string, std::string>>& vars) {
+  // of the host lies on no drive), built with the given variables set; after
+  // them, when `notes` is given, the entries left out as lying on no drive.
+  std::vector<std::string> Block(const std::vector<std::pair<std::string, std::string>>& vars,
+                                 std::vector<std::string>* notes = nullptr) {
     int p[2];
     EXPECT_EQ(pipe(p), 0);
     pid_t pid = fork();
@@ -49,7 +58,9 @@ class Environment : public ::testing::Test {
       c.root = root_;
       std::string error;
       if (!dos::InitDrives({c}, root_, error)) _exit(2);
-      const std::string& block = dos::EnvironmentBlock();
+      std::string block = dos::EnvironmentBlock();
+      for (const dos::EntryOnNoDrive& e : dos::EntriesOnNoDrive())
+        block += e.variable + " " + e.entry + '\n';
       ssize_t ignored = write(p[1], block.data(), block.size());
       (void)ignored;
       _exit(0);
@@ -63,6 +74,12 @@ class Environment : public ::testing::Test {
     int status;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const size_t block_end = block.find(std::string(2, '\0'));
+    EXPECT_NE(block_end, std::string::npos);
+    std::istringstream lines(block.substr(block_end + 2));
+    for (std::string line; std::getline(lines, line);)
+      if (notes) notes->push_back(line);
+    block.resize(block_end + 2);
     EXPECT_GE(block.size(), 2u);
     EXPECT_EQ(block.substr(block.size() - 2), std::string(2, '\0')) << "ends in two NULs";
     std::vector<std::string> strings;
@@ -107,6 +124,26 @@ TEST_F(Environment, ComspecNamingAMissingFileKeepsItsDosForm) {
   EXPECT_EQ(Find(block, "COMSPEC"), "COMSPEC=C:\\BIN\\NOSH");
   block = Block({{"COMSPEC", root_ + "/nodir/sh"}});
   EXPECT_EQ(Find(block, "COMSPEC"), "(absent)") << "a directory no drive holds names no place";
+}
+
+TEST_F(Environment, EntriesOnNoDriveAreNotedInTheirOrder) {
+  std::vector<std::string> notes;
+  const std::string outside = root_ + "-outside";
+  auto block = Block({{"PATH", outside + "/bin:" + root_ + "/bin:" + outside +
+                                   "/missing:relative::" + outside + "/bin/"},
+                      {"COMSPEC", outside + "/sh"}},
+                     &notes);
+  EXPECT_EQ(Find(block, "PATH"), "PATH=C:\\BIN");
+  EXPECT_EQ(Find(block, "COMSPEC"), "(absent)");
+  // In the environment's order (PATH stands before COMSPEC, set after it); what
+  // names nothing, or no fixed place, is not noted.
+  const std::vector<std::string> expected = {
+      "PATH " + outside + "/bin", "PATH " + outside + "/bin/", "COMSPEC " + outside + "/sh"};
+  EXPECT_EQ(notes, expected);
+
+  notes.clear();
+  Block({{"PATH", root_ + "/bin"}, {"COMSPEC", outside + "/nosh"}}, &notes);
+  EXPECT_TRUE(notes.empty()) << "a COMSPEC that names nothing is not noted";
 }
 
 }  // namespace

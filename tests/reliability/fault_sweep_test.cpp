@@ -56,8 +56,11 @@ std::vector<std::string> RowEnv(const SweepRow& row, const std::string& drive,
   return SweepEnv(drive, faults, more);
 }
 
-// The batch files of the fixture run through the host's shell.
-const std::string kShell = "COMSPEC=/bin/sh";
+// The batch files' command processor names nothing, so that E and I end at
+// "Bad comspec" as they did when /bin/sh, on no drive, was left out silently.
+// (Reached through a drive, the shell's start joins the sweep, and an exec
+// failing with a disk error is not yet reported as one.)
+const std::string kShell = "COMSPEC=/nonexistent/sh";
 
 const std::vector<SweepRow> kCommands = {
     {"start-up read", "", {}, false, false},

@@ -194,9 +194,9 @@ void SetUpSandbox(const std::string& root, uid_t uid, gid_t gid) {
     ASSERT_EQ(::chown((root + "/sandbox").c_str(), uid, gid), 0);
     ::chmod((root + "/outside/target.txt").c_str(), 0666);
   }
-  // Programs that I and E could start are none: the invoke path is an empty
-  // directory and there is no command processor.
-  std::filesystem::create_directory(root + "/nobin");
+  // Programs that I and E could start are none: the invoke path names a
+  // directory that is not there (one that is would lie on no drive, and be
+  // noted on stderr) and there is no command processor.
 }
 
 long EnvNumber(const char* name, long fallback) {

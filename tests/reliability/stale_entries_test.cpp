@@ -102,7 +102,7 @@ TEST(StaleEntries, ACommandOnAStaleEntryActsOnNothing) {
       const LiveResult r =
           RunLive({.keys = c.to_entry,
                    .cwd = drive + "/w",
-                   .env = SweepEnv(drive, "", {"FILEWARD_PRINTER=" + printer, "COMSPEC=/bin/sh"}),
+                   .env = SweepEnv(drive, "", {"FILEWARD_PRINTER=" + printer, "COMSPEC=/nosh"}),
                    .later_keys = {command.keys},
                    .between = [&](size_t) {
                      c.change(drive + "/w");

@@ -34,13 +34,13 @@ inline std::vector<std::string> SanitizerEnv() {
   return env;
 }
 
-/// The environment of a run with drive C: on `drive`: PATH, TZ, the drive,
+/// The environment of a run with drive C: on `drive`: TZ, the drive (no PATH: the
+/// host's directories lie on no drive, and each would be noted on stderr),
 /// FILEWARD_FAULTS when `faults` is not empty, then `more` (which wins over any
 /// of these).
 inline std::vector<std::string> SweepEnv(const std::string& drive, const std::string& faults = "",
                                          const std::vector<std::string>& more = {}) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "FILEWARD_CHARSET=auto",
-                                  "FILEWARD_DRIVES=C=" + drive};
+  std::vector<std::string> env = {"TZ=UTC", "FILEWARD_CHARSET=auto", "FILEWARD_DRIVES=C=" + drive};
   if (!faults.empty()) env.push_back("FILEWARD_FAULTS=" + faults);
   for (const auto& e : SanitizerEnv()) env.push_back(e);
   for (const std::string& m : more) {  // a setting of `more` replaces a default one

@@ -13,28 +13,45 @@ std::string Block(std::initializer_list<std::string> vars) {
   return b + '\0';
 }
 
-TEST(EnvironmentLookup, FirstStringWithThePrefixWins) {
-  std::string value;
-  EXPECT_EQ(LookupInEnvironmentBlock(Block({"HOME=C:\\", "PATH=C:\\BIN;C:\\DOS"}), "PATH", value),
-            1);
-  EXPECT_EQ(value, "C:\\BIN;C:\\DOS");
-  // A plain prefix test: PATHX comes first and wins.
-  EXPECT_EQ(LookupInEnvironmentBlock(Block({"PATHX=1", "PATH=2"}), "PATH", value), 1);
-  EXPECT_EQ(value, "1");
-  // Case-sensitive.
-  EXPECT_EQ(LookupInEnvironmentBlock(Block({"path=x"}), "PATH", value), -1);
-  EXPECT_EQ(value, "");
-  // The value is what follows the first '='.
-  EXPECT_EQ(LookupInEnvironmentBlock(Block({"COMSPEC=A=B"}), "COMSPEC", value), 1);
-  EXPECT_EQ(value, "A=B");
+TEST(EnvironmentLookup, TheWholeNameIsCompared) {
+  struct Case {
+    std::vector<std::string> block;
+    const char* name;
+    int found;
+    std::string value;
+  } cases[] = {
+      {{"HOME=C:\\", "PATH=C:\\BIN;C:\\DOS"}, "PATH", 1, "C:\\BIN;C:\\DOS"},
+      {{"PATHX=1", "PATH=2"}, "PATH", 1, "2"},
+      {{"PATHX=1"}, "PATH", -1, ""},
+      {{"PAT=1", "PATH"}, "PATH", -1, ""},     // a string without '=' names no variable
+      {{"path=x"}, "PATH", -1, ""},            // case-sensitive
+      {{"PATH=", "PATH=2"}, "PATH", 1, ""},    // the first one wins, empty or not
+      {{"COMSPEC=A=B"}, "COMSPEC", 1, "A=B"},  // the value is what follows the first '='
+      {{}, "PATH", -1, ""},
+  };
+  for (const Case& c : cases) {
+    std::string block;
+    for (const std::string& s : c.block) block += s + '\0';
+    block += '\0';
+    std::string value = "stale";
+    EXPECT_EQ(LookupInEnvironmentBlock(block, c.name, value), c.found) << block;
+    EXPECT_EQ(value, c.value) << block;
+  }
 }
 
-TEST(EnvironmentLookup, SearchesOnlyTheFirst1024Bytes) {
-  std::string filler = "FILL=" + std::string(1100, 'x');
-  std::string value = "stale";
-  EXPECT_EQ(LookupInEnvironmentBlock(Block({filler, "PATH=late"}), "PATH", value), -1);
-  EXPECT_EQ(value, "");
-  EXPECT_EQ(LookupInEnvironmentBlock(Block({}), "PATH", value), -1);
+TEST(EnvironmentLookup, NothingIsLostBehindLongVariables) {
+  // A stock LS_COLORS is some 1,750 bytes; the values found may be as long.
+  const std::string colors = "LS_COLORS=" + std::string(1753, 'x');
+  const std::string long_path = std::string(3000, 'p');
+  std::string value;
+  EXPECT_EQ(LookupInEnvironmentBlock(Block({colors, "PATH=C:\\BIN", "COMSPEC=" + long_path}),
+                                     "PATH", value),
+            1);
+  EXPECT_EQ(value, "C:\\BIN");
+  EXPECT_EQ(LookupInEnvironmentBlock(Block({colors, "PATH=C:\\BIN", "COMSPEC=" + long_path}),
+                                     "COMSPEC", value),
+            1);
+  EXPECT_EQ(value, long_path);
 }
 
 }  // namespace

@@ -64,6 +64,30 @@ TEST(CommandLine, RefusedBeforeAnythingRuns) {
   });
 }
 
+TEST(CommandLine, ShortOptionsForHelpAndVersion) {
+  TempTree tree(Fixture{{.path = "f.txt", .content = "f"}});
+  const RunResult help = RunFileward(tree, {.args = {"--help"}});
+  const RunResult version = RunFileward(tree, {.args = {"--version"}});
+  EXPECT_EQ(help.out.rfind("usage: fileward ", 0), 0u) << help.out;
+  EXPECT_EQ(version.out.rfind("FILEWARD 2.00 (fileward ", 0), 0u) << version.out;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const RunResult& same_as;
+  } cases[] = {
+      {"-h", {"-h"}, help},
+      {"-V", {"-V"}, version},
+      {"-h among other words", {"--drive", "D=/", "-h", "B:"}, help},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunFileward(tree, {.args = c.args});
+    EXPECT_TRUE(SameOutput(c.same_as.out, r.out));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
 TEST(CommandLine, OutsideInputOnStderrIsRenderedSafely) {
   // ESC is drawn as its glyph U+2190, BEL as U+2022, LF as U+25D9.
   RunRefusals({

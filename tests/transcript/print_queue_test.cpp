@@ -149,7 +149,7 @@ TEST(PrintQueue, PrintsThroughLpToARawQueue) {
     std::vector<std::string> env;
   } cases[] = {
       {"lp -d names the queue", {server, "FILEWARD_PRINTER=|lp -d fileward"}},
-      {"unset, the printer is lp and its default queue", {server}},
+      {"unset, the printer is lp (on PATH) and its default queue", {server, "PATH=/usr/bin:/bin"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -138,12 +138,23 @@ int SetFileAttributes(std::string_view path, uint8_t attr) {
   if (attr & ~kChangeableBits) return 5;
   CheckWritable(*loc.drive);
   bool is_dir = S_ISDIR(st.st_mode);
-  if (!is_dir) {
-    mode_t mode = st.st_mode & 07777;
-    mode_t want = (attr & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-    if (want != mode && host::Chmod(loc.host, want) != 0) return host::DosError(HostOpKind::kWrite);
+  if (is_dir) return StoreAttributeBits(loc.host, is_dir, attr);
+  // The host lets only the root user write the extended attribute of a file
+  // its owner may not write: the bits are stored while the file is writable,
+  // and read-only is set after. A failed store leaves the mode as it was.
+  const mode_t mode = st.st_mode & 07777;
+  const mode_t writable = mode | S_IWUSR;
+  const mode_t want = (attr & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : writable;
+  if (writable != mode && host::Chmod(loc.host, writable) != 0)
+    return host::DosError(HostOpKind::kWrite);
+  const int stored = StoreAttributeBits(loc.host, is_dir, attr);
+  if (stored != 0) {
+    if (writable != mode) host::Chmod(loc.host, mode);
+    return stored;
   }
-  return StoreAttributeBits(loc.host, is_dir, attr);
+  if (want != writable && host::Chmod(loc.host, want) != 0)
+    return host::DosError(HostOpKind::kWrite);
+  return 0;
 }
 
 }  // namespace dos

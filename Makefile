@@ -1,14 +1,20 @@
-# Short commands over the CMake build. `make run` builds and starts fileward in the
-# current directory; `make test` builds and runs every test, plain and under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# Short commands over the CMake build. `make run` builds and starts fileward on a
+# demo drive made afresh in the build tree (`make run DIR=path` on a real
+# directory, `ARGS=...` for its arguments); `make test` builds and runs every
+# test, plain and under AddressSanitizer + UndefinedBehaviorSanitizer.
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 GEN      := -G Ninja
 FUZZTIME ?= 60
 PREFIX   ?= /usr/local
+DIR      ?=
+ARGS     ?=
+# -Werror: on for the builds of the tests and CI, off for `make install` and
+# `make package`, so that a newer compiler's new warning does not stop a packager.
+WERROR   ?= OFF
 
-.PHONY: all run test test-plain test-asan fuzz bench format-check install package sweep soak deps clean
+.PHONY: all run demo test test-plain test-asan fuzz bench format-check install package sweep soak deps deps-build clean
 
 all: $(BUILD)/release/build.ninja
 	$(CMAKE) --build $(BUILD)/release -j $(JOBS)
@@ -16,12 +22,29 @@ all: $(BUILD)/release/build.ninja
 $(BUILD)/release/build.ninja:
 	$(CMAKE) -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF
 
-run: deps all
+# Without DIR and ARGS: the demo drive, laid out afresh on every run, so every key
+# can be tried on files of no value. With DIR: that directory; with ARGS alone:
+# fileward's own arguments, in the directory make was started from.
+run: deps-build all
+ifeq ($(DIR)$(ARGS),)
+	@./tools/demo-drive run $(BUILD)/release/fileward $(BUILD)/demo
+else
 	@# X leaves with exit code 1: that is the normal end, not a failure.
-	@./$(BUILD)/release/fileward; rc=$$?; [ $$rc -eq 1 ] || [ $$rc -eq 0 ] || exit $$rc
+	@cd "$(if $(DIR),$(DIR),.)" && "$(abspath $(BUILD)/release/fileward)" $(ARGS); \
+	  rc=$$?; [ $$rc -eq 1 ] || [ $$rc -eq 0 ] || exit $$rc
+endif
+
+# The demo drive alone, in build/demo/c.
+demo: deps-build all
+	@./tools/demo-drive make $(BUILD)/release/fileward $(BUILD)/demo
+	@echo "demo drive: $(BUILD)/demo/c"
+
+# What building needs, and what the tests need besides.
+deps-build:
+	@./.ci/deps build
 
 deps:
-	@./.ci/deps
+	@./.ci/deps test
 
 test: deps test-plain test-asan
 
@@ -46,16 +69,16 @@ fuzz:
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`: the binary, the manual page and
 # the notes, under DESTDIR/PREFIX.
-install:
+install: deps-build
 	$(CMAKE) -S . -B $(BUILD)/install $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
-	  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	  -DFILEWARD_BENCH=OFF -DFILEWARD_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	$(CMAKE) --build $(BUILD)/install -j $(JOBS)
 	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD)/install
 
-# `make package`: build/package/fileward_<version>_<arch>.deb.
-package: deps
+# `make package`: build/package/fileward_<version>-<revision>_<arch>.deb.
+package: deps-build
 	$(CMAKE) -S . -B $(BUILD)/package $(GEN) -DCMAKE_BUILD_TYPE=Release -DFILEWARD_TESTS=OFF \
-	  -DFILEWARD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	  -DFILEWARD_BENCH=OFF -DFILEWARD_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX=/usr
 	$(CMAKE) --build $(BUILD)/package -j $(JOBS)
 	cd $(BUILD)/package && cpack -G DEB
 	@ls $(BUILD)/package/*.deb

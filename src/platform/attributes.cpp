@@ -142,13 +142,23 @@ int SetFileAttributes(std::string_view path, uint8_t attr) {
   if (attr & ~kChangeableBits) return 5;
   CheckWritable(loc);
   bool is_dir = S_ISDIR(st.st_mode);
-  if (!is_dir) {
-    mode_t mode = st.st_mode & 07777;
-    mode_t want = (attr & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-    if (want != mode && host::ChmodAt(dir, loc.host_name, want, true) != 0)
-      return host::DosError(HostOpKind::kWrite);
+  if (is_dir) return StoreAttributeBits(loc.host, is_dir, attr, dir, loc.host_name);
+  // The host lets only the root user write the extended attribute of a file
+  // its owner may not write: the bits are stored while the file is writable,
+  // and read-only is set after. A failed store leaves the mode as it was.
+  const mode_t mode = st.st_mode & 07777;
+  const mode_t writable = mode | S_IWUSR;
+  const mode_t want = (attr & kAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : writable;
+  if (writable != mode && host::ChmodAt(dir, loc.host_name, writable, true) != 0)
+    return host::DosError(HostOpKind::kWrite);
+  const int stored = StoreAttributeBits(loc.host, is_dir, attr, dir, loc.host_name);
+  if (stored != 0) {
+    if (writable != mode) host::ChmodAt(dir, loc.host_name, mode, true);
+    return stored;
   }
-  return StoreAttributeBits(loc.host, is_dir, attr, dir, loc.host_name);
+  if (want != writable && host::ChmodAt(dir, loc.host_name, want, true) != 0)
+    return host::DosError(HostOpKind::kWrite);
+  return 0;
 }
 
 bool SaveAttributesAt(int dirfd, const std::string& host_path, const std::string& name,
@@ -186,12 +196,14 @@ int ClearToArchiveAt(int dirfd, const std::string& host_path, const std::string&
 
 void RestoreAttributesAt(int dirfd, const std::string& host_path, const std::string& name,
                          const SavedAttributes& saved) {
-  host::ChmodAt(dirfd, name, saved.mode, false);
+  // The stored bits first, while the file is still writable (only the root
+  // user may write those of a file its owner may not write).
   if (saved.had_value) {
     host::SetDosAttribAt(dirfd, name, saved.value, saved.size);
   } else {
     host::RemoveDosAttribAt(dirfd, name);
   }
+  host::ChmodAt(dirfd, name, saved.mode, false);
   auto& mem = MemoryStore();
   if (saved.in_memory)
     mem[host_path] = saved.memory_bits;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "harness/mount_namespace.h"
 #include "harness/transcript_rows.h"
 
 namespace fw_test {
@@ -194,6 +195,6 @@ ProbedRun RunAndProbeDescriptors(const TempTree& tree, const RunSpec& run,
   return probe;
 }
 
-bool CanMountTmpfs() { return ::geteuid() == 0; }
+bool CanMountTmpfs() { return WhyNoPrivateMounts().empty(); }
 
 }  // namespace fw_test

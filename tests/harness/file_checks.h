@@ -92,7 +92,8 @@ struct ProbedRun {
 ProbedRun RunAndProbeDescriptors(const TempTree& tree, const RunSpec& run,
                                  const std::string& wait_for, const std::string& last_keys = "X");
 
-/// True when mount(2) of a tmpfs is allowed here (root, in a private namespace).
+/// True when a tmpfs can be mounted in a private mount namespace here (see
+/// WhyNoPrivateMounts).
 bool CanMountTmpfs();
 
 }  // namespace fw_test

@@ -1,7 +1,8 @@
 #pragma once
 // Runs of the real binary with a small tmpfs mounted inside the fixture tree, in
-// a private mount namespace (root only), so that a disk or directory fills up for
-// real. Where mounting is not allowed the run does not happen and the test skips.
+// a private mount namespace (for a user other than root, inside a user namespace),
+// so that a disk or directory fills up for real. Where mounting is not allowed the
+// run does not happen and the test fails (FW_NEEDS_MOUNTS).
 
 #include <functional>
 #include <optional>

@@ -12,14 +12,7 @@
 #include <string>
 #include <vector>
 
-/// For tests that need a private mount namespace or a tmpfs: where they cannot
-/// have one, they say so; as root (as in CI) that is a failure, for anyone else
-/// a skip.
-#define FW_NEEDS_MOUNTS(why)                                                     \
-  do {                                                                           \
-    if (::geteuid() == 0) FAIL() << (why) << " (as root this must be possible)"; \
-    GTEST_SKIP() << (why);                                                       \
-  } while (0)
+#include "harness/mount_namespace.h"
 
 namespace fw_test {
 

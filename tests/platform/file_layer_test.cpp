@@ -420,7 +420,7 @@ TEST_F(FileLayer, DiskFullIsAShortWriteOnASmallTmpfs) {
         umount(root_.c_str());
         return short_write || DidNotHold("no short write with an error on the full tmpfs");
       });
-  if (check == MountedCheck::kNoMounts) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (check == MountedCheck::kNoMounts) FW_NEEDS_MOUNTS("cannot mount a tmpfs here");
   EXPECT_EQ(check, MountedCheck::kHeld);
 }
 

@@ -204,7 +204,7 @@ TEST_F(NewEntry, OnATmpfsWithNoInodesLeftNothingIsMade) {
         ::umount(Host("small").c_str());
         return true;
       });
-  if (check == MountedCheck::kNoMounts) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (check == MountedCheck::kNoMounts) FW_NEEDS_MOUNTS("cannot mount a tmpfs here");
   EXPECT_EQ(check, MountedCheck::kHeld);
 }
 

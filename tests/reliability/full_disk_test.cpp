@@ -1,7 +1,7 @@
 // A real full disk: C:\OUT is a small tmpfs mounted in a private mount
 // namespace, filled beforehand to leave a chosen amount of room, so that Q
 // squeeze and Q unsqueeze run out of space at several points of their output.
-// Needs root (CI runs as root); a run that cannot mount fails and says why.
+// A run that can have no private mount namespace fails and says why.
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "harness/mount_namespace.h"
 #include "harness/screens.h"
 #include "harness/tree_manifest.h"
 #include "reliability/sweep_fixture.h"
@@ -23,13 +24,10 @@ namespace {
 constexpr size_t kDiskSize = 96 * 1024;
 
 // Mounts a tmpfs of kDiskSize bytes (and the tmpfs `more` options) on `dir` in
-// a mount namespace of this test process alone. "" when it is mounted, else why
-// not.
+// a mount namespace of this test process alone (inside a user namespace for a
+// user other than root). "" when it is mounted, else why not.
 std::string MountSmallDisk(const std::string& dir, const std::string& more = "") {
-  if (::unshare(CLONE_NEWNS) != 0)
-    return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno) + " (needs root)";
-  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return std::string("making / private: ") + std::strerror(errno);
+  if (!EnterPrivateMountNamespace()) return MountNamespaceProblem();
   const std::string options = "size=" + std::to_string(kDiskSize) + ",mode=0755" + more;
   if (::mount("fileward-test", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
     return std::string("mount tmpfs: ") + std::strerror(errno);

@@ -7,12 +7,18 @@
 // change. When the test runs as root the program runs as `nobody`, so that an
 // outside directory stays unwritable to it; the linked outside file is
 // writable, so a write through a link that no command should follow shows.
+// `nobody` runs a copy of the program that it can reach wherever the build
+// tree lies. Run as any other user, the test has no second user to run the
+// program as: the outside is a read-only bind mount of itself in a private
+// mount namespace instead, so that what the program may not change it cannot
+// change (a write through a link then fails rather than showing).
 //
 // FILEWARD_MONKEY_KEYS sets the number of keys (default 3,000; `make soak`
 // types 100,000); FILEWARD_MONKEY_SEED the first seed (default 1).
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +26,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
+#include "harness/any_user_binary.h"
+#include "harness/mount_namespace.h"
 #include "harness/tree_manifest.h"
 #include "reliability/sweep_fixture.h"
 
@@ -199,6 +208,27 @@ void SetUpSandbox(const std::string& root, uid_t uid, gid_t gid) {
   // noted on stderr) and there is no command processor.
 }
 
+// The read-only view of a directory for one batch, taken away before the tree
+// that holds it is removed.
+class ReadOnlyView {
+ public:
+  explicit ReadOnlyView(const std::string& dir) {
+    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return;
+    dir_ = dir;
+    made_ = ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  }
+  ~ReadOnlyView() {
+    if (!dir_.empty()) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  ReadOnlyView(const ReadOnlyView&) = delete;
+  ReadOnlyView& operator=(const ReadOnlyView&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  std::string dir_;
+  bool made_ = false;
+};
+
 long EnvNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::strtol(v, nullptr, 10) : fallback;
@@ -214,6 +244,8 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
     ASSERT_NE(nobody, nullptr) << "no user nobody to run the program as";
     uid = nobody->pw_uid;
     gid = nobody->pw_gid;
+  } else if (!EnterPrivateMountNamespace()) {
+    FW_NEEDS_MOUNTS("no private mount namespace for a read-only outside");
   }
   long typed = 0, batches = 0, ended_early = 0, squeezes = 0, unsqueezes = 0, copies = 0, trees = 0;
   auto count = [](const std::string& text, const std::string& what) {
@@ -236,6 +268,11 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
     SetUpSandbox(root, uid, gid);
     if (HasFatalFailure()) return;
     const Manifest before = TreeManifest(root + "/outside");
+    std::optional<ReadOnlyView> read_only;
+    if (uid == 0) {
+      read_only.emplace(root + "/outside");
+      ASSERT_TRUE(read_only->made()) << "no read-only bind mount of " << root << "/outside";
+    }
     const std::string drives = root + "/sandbox/c:size=2000000,D=" + root + "/sandbox/d:ro";
     const std::vector<std::string> env =
         SweepEnv(drives, "",
@@ -245,7 +282,8 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
                                   .env = env,
                                   .timeout_ms = 60000,
                                   .uid = uid,
-                                  .gid = gid});
+                                  .gid = gid},
+                                 uid != 0 ? AnyUserBinary() : std::string());
     slowest = std::max(
         slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     ++batches;

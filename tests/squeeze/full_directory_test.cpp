@@ -54,7 +54,7 @@ TEST(FullDirectory, OnATmpfsWithNoInodesLeft) {
     SCOPED_TRACE(c.what);
     TempTree tree(Inputs());
     const auto result = RunOnSmallDisk(tree, "out", "nr_inodes=4", UseUpInodes, {.args = c.args});
-    if (!result) GTEST_SKIP() << "cannot mount a tmpfs here";
+    if (!result) FW_NEEDS_MOUNTS("cannot mount a tmpfs here");
     EXPECT_TRUE(SameOutput(c.expected, result->run.out)) << result->run.err;
     EXPECT_EQ(result->run.exit_code, 1);
     EXPECT_EQ(result->entries.count("h.tqt") + result->entries.count("h.txt"), 0u);

@@ -209,7 +209,7 @@ TEST(SqueezeFile, OntoAFullTmpfsTheSqueezeStopsAndLeavesNothing) {
         umount(out.c_str());
         return held;
       });
-  if (check == MountedCheck::kNoMounts) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (check == MountedCheck::kNoMounts) FW_NEEDS_MOUNTS("cannot mount a tmpfs here");
   EXPECT_EQ(check, MountedCheck::kHeld) << "what did not hold is on stderr";
 }
 

@@ -234,7 +234,11 @@ TEST(Transcript, HuntSearchesOtherMountsButNoPseudoFileSystems) {
   const std::string root = tree.root();
   const RunResult r = HuntInChild(root, "*.BAK\rDYY", [&] {
     if (!EnterPrivateMountNamespace()) return false;
-    if (::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0) return false;
+    // A user namespace may not mount a proc of its own (it has no pid namespace
+    // of its own); it may show the host's again.
+    if (::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0 &&
+        ::mount("/proc", (root + "/proc").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+      return false;
     if (::mount("tmpfs", (root + "/tmp").c_str(), "tmpfs", 0, "size=64k") != 0) return false;
     return ::close(::creat((root + "/tmp/m.bak").c_str(), 0644)) == 0;
   });

@@ -12,7 +12,9 @@
 //   ERR   an errno name (EIO, ENOSPC, EROFS, ENOMEDIUM, EMEDIUMTYPE, EBADMSG,
 //         EUCLEAN, ESTALE, ENOTCONN, ETIMEDOUT, ENOLINK, EDQUOT, ENOENT, ENOTDIR,
 //         EACCES, EPERM, EEXIST, EMFILE, ENXIO, ENODEV, EBUSY, EPIPE, ENOTSUP,
-//         ENOTEMPTY, EINVAL, EINTR, ENOMEM, ENOEXEC, E2BIG) or its number.
+//         ENOTEMPTY, EINVAL, EINTR, ENOMEM, ENOEXEC, E2BIG) or its number; or
+//         SIGSTOP: the call is not failed, the program stops itself just
+//         before making it, so that a test can signal it at that very call.
 // An injected errno goes through the same host-error table as a real one, on the
 // call it is injected on. So any errno can be raised on a read-side call:
 // "stat:5:EROFS" gives write protect (0), "stat:5:ENOMEDIUM" not ready (2),
@@ -43,6 +45,10 @@
 #include <string_view>
 
 namespace dos {
+
+/// The `err` of a fault that stops the program (SIGSTOP) instead of failing
+/// the call.
+constexpr int kStopProcess = -1;
 
 /// Kinds of host call that can be failed on demand.
 enum class HostCall {

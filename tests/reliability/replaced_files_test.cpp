@@ -160,7 +160,7 @@ TEST(ReplacedFiles, ASignalInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
 }
 
 // A full disk from a chosen write on, and a critical error at one: the
-// messages of the Parts, the old file as it was, no temporary.
+// program says what it always says, the old file is as it was, no temporary.
 TEST(ReplacedFiles, AFullDiskOrACriticalErrorLeavesTheOldFile) {
   const std::string big = Text(200000);
   const std::string squeezed = Squeezed(Text(200000));
@@ -203,7 +203,7 @@ TEST(ReplacedFiles, AFullDiskOrACriticalErrorLeavesTheOldFile) {
 
 // Q U of a damaged squeezed file: the checksum message as ever, but a good
 // file of the stored name is not replaced by damaged bytes. Where no file
-// stood, the damaged output is kept, as the Part keeps it.
+// stood, the damaged output is kept, as it always was.
 TEST(ReplacedFiles, ADamagedSqueezedFileDoesNotReplaceAGoodFile) {
   const std::string text = Text(200000);
   const std::string good = Squeezed(text);

@@ -90,9 +90,16 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
       return;
     }
   }
-  slots.copy_destination = dos::FileCreate(destination);
+  // The question above leaves time for the destination to become the source
+  // (a hard link made meanwhile): the create refuses it, and changes nothing.
+  slots.copy_destination = dos::FileCreateCopyOf(destination, slots.copy_source);
   if (slots.copy_destination == -1) {
     slots.copy_destination = 0;
+    if (dos::LastError() == dos::kSharingViolation) {
+      if (g_file_set_mode != 'M') ShowMessage("Cannot copy file over itself.");
+      CloseSlot(slots.copy_source);
+      return;
+    }
     g_stop_flag = true;
     ShowMessage("Cannot create destination file.");
     CloseSlot(slots.copy_source);
@@ -110,17 +117,23 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     if (n == 0) break;
     if (n > 0) continue;
     g_stop_flag = true;
-    CloseSlot(slots.copy_destination);
+    const bool replacing = dos::FileReplaces(slots.copy_destination);
+    dos::FileAbandon(slots.copy_destination);
+    slots.copy_destination = 0;
     ShowMessage(write_failed ? "Disk is full..." : "Cannot read source file.");
-    dos::FileDelete(destination);
+    if (!replacing) dos::FileDelete(destination);
     break;
   }
   // File systems that report write failures late report them at the close:
-  // the copy on disk may be short, so it goes as a failed write does.
-  if (slots.copy_destination != 0 && CloseSlot(slots.copy_destination) != 0) {
-    g_stop_flag = true;
-    ShowMessage("Disk is full...");
-    dos::FileDelete(destination);
+  // the copy on disk may be short, so it goes as a failed write does (a
+  // replacement that fails to close has already given way to the old file).
+  if (slots.copy_destination != 0) {
+    const bool replacing = dos::FileReplaces(slots.copy_destination);
+    if (CloseSlot(slots.copy_destination) != 0) {
+      g_stop_flag = true;
+      ShowMessage("Disk is full...");
+      if (!replacing) dos::FileDelete(destination);
+    }
   }
   // The source's close is the last word on its bytes: a network file system
   // reports a cut connection there, so a failed close is a failed read.

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,7 @@ constexpr ErrnoName kErrnoNames[] = {
     {"EINVAL", EINVAL},         {"EINTR", EINTR},         {"ENOMEM", ENOMEM},
     {"ENOEXEC", ENOEXEC},       {"E2BIG", E2BIG},         {"ECONNABORTED", ECONNABORTED},
     {"ECONNRESET", ECONNRESET}, {"EHOSTDOWN", EHOSTDOWN}, {"EOF", kInjectedEnd},
+    {"SIGSTOP", kStopProcess},
 };
 
 bool ParseNumber(std::string_view s, long& out) {
@@ -110,7 +112,13 @@ int InjectedFault(HostCall kind) {
   if (g_faults.empty()) return 0;
   const long n = g_counts[static_cast<size_t>(kind)].fetch_add(1, std::memory_order_relaxed) + 1;
   for (const Fault& f : g_faults) {
-    if (f.kind == kind && (n == f.nth || (f.onwards && n > f.nth))) return f.err;
+    if (f.kind == kind && (n == f.nth || (f.onwards && n > f.nth))) {
+      if (f.err != kStopProcess) return f.err;
+      // The call goes through, once a test that waits for the stop has done
+      // what it wanted at this point (sent a signal) and let the program go on.
+      ::raise(SIGSTOP);
+      return 0;
+    }
   }
   return 0;
 }

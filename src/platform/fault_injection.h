@@ -16,7 +16,9 @@
 //         ECONNRESET, EHOSTDOWN) or its number; or EOF, which makes a read
 //         answer 0 bytes (an end of file that comes early, as a network file
 //         system gives when its connection is cut) and any other call fail
-//         with EIO.
+//         with EIO; or SIGSTOP: the call is not failed, the program stops
+//         itself just before making it, so that a test can signal it at that
+//         very call.
 // An injected errno goes through the same host-error table as a real one, on the
 // call it is injected on. So any errno can be raised on a read-side call:
 // "stat:5:EROFS" gives write protect (0), "stat:5:ENOMEDIUM" not ready (2),
@@ -51,6 +53,9 @@ namespace dos {
 
 /// What InjectedFault returns for the fault "EOF": a read then ends early.
 constexpr int kInjectedEnd = -1;
+/// The `err` of a fault that stops the program (SIGSTOP) instead of failing
+/// the call.
+constexpr int kStopProcess = -2;
 
 /// Kinds of host call that can be failed on demand.
 enum class HostCall {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
 #include "platform/printer.h"
+#include "platform/replacement_file.h"
 
 namespace dos {
 namespace {
@@ -38,6 +40,15 @@ struct Handle {
   int64_t open_size = -1;
   bool used = false;
   PrinterSink printer;
+  // A file opened: its DOS name and host name, for a copy that keeps the name.
+  Name11 dos_name{};
+  std::string host_name;
+  // A create over an existing file whose new contents go to a temporary, renamed
+  // over the old file at the close; `view` and `view_name` are the old entry's
+  // directory view and DOS name, kept true without a re-read.
+  std::optional<Replacement> replacement;
+  DirView* view = nullptr;
+  Name11 view_name{};
 };
 
 std::vector<Handle> g_handles;
@@ -128,7 +139,16 @@ bool ReadOnlyFile(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 // or the other case when that host name is taken by an entry known under another
 // DOS name. Returns 0 and the host name made, or a DOS error.
 template <typename Make>
-int MakeNew(Located& loc, Make make, std::string& host_name) {
+int MakeNew(Located& loc, Make make, std::string& host_name, const std::string& preferred = {}) {
+  // A copy under its source's own DOS name keeps the source's host name, when no
+  // entry of the directory has it.
+  if (!preferred.empty()) {
+    if (make(JoinHost(loc.parent_host, preferred)) == 0) {
+      host_name = preferred;
+      return 0;
+    }
+    if (errno != EEXIST) return host::DosError(HostOpKind::kCreate);
+  }
   std::string dotted = From11(loc.name);
   std::string first = HostNameForNew(dotted);
   for (const std::string& candidate : {first, dotted}) {
@@ -143,6 +163,11 @@ int MakeNew(Located& loc, Make make, std::string& host_name) {
     if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
   }
   return 5;
+}
+
+// The host name at the end of a host path.
+std::string_view LastHostName(const std::string& host) {
+  return std::string_view(host).substr(host.find_last_of('/') + 1);
 }
 
 // Removes the symbolic link `loc` names and makes a new file under its host
@@ -246,10 +271,47 @@ int FileOpen(std::string_view name, int mode) {
   h.kind = Kind::kFile;
   h.fd = fd;
   if (mode == kOpenRead) h.open_size = static_cast<int64_t>(st.st_size);
+  h.dos_name = loc.name;
+  h.host_name = LastHostName(loc.host);
   return NewHandle(h);
 }
 
-int FileCreate(std::string_view name, CreateLinks links) {
+namespace {
+
+// True when the open descriptor `fd` reaches the host file whose status is `st`.
+bool SameHostFile(const struct stat& st, int fd) {
+  struct stat other;
+  return host::FstatQuiet(fd, other) == 0 && st.st_dev == other.st_dev && st.st_ino == other.st_ino;
+}
+
+// Opens the existing regular file `loc` to be written from its start, in place.
+// For a copy (`source_fd` >= 0) it is opened as it is and truncated only once it
+// is known not to be the source: a hard link made to the source since the
+// entry was looked at must not make the copy empty its own input. The
+// descriptor, or -1 with the DOS error set.
+int OpenInPlace(const Located& loc, int no_follow, int source_fd) {
+  const int dir = loc.parent_fd.fd();
+  if (source_fd < 0) {
+    const int fd = host::OpenAt(dir, loc.host_name, O_RDWR | O_TRUNC | no_follow, 0, true);
+    return fd < 0 ? Fail(host::DosError(HostOpKind::kCreate)) : fd;
+  }
+  const int fd = host::OpenAt(dir, loc.host_name, O_RDWR | no_follow, 0, true);
+  if (fd < 0) return Fail(host::DosError(HostOpKind::kCreate));
+  struct stat opened;
+  if (host::FstatQuiet(fd, opened) == 0 && SameHostFile(opened, source_fd)) {
+    host::Close(fd);
+    return Fail(kSharingViolation);
+  }
+  if (host::TruncateOpen(fd) != 0) {
+    const int err = errno;
+    host::Close(fd);
+    errno = err;
+    return Fail(host::DosError(HostOpKind::kCreate));
+  }
+  return fd;
+}
+
+int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
   name = DropColon(name);
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
@@ -257,42 +319,68 @@ int FileCreate(std::string_view name, CreateLinks links) {
   if (r != 0) return Fail(r == 15 ? 3 : r);
   if (loc.at_root) return Fail(5);
   const int dir = loc.parent_fd.fd();
+  const Handle* source = copy_of != 0 ? Get(copy_of) : nullptr;
+  const int source_fd = source != nullptr && source->kind == Kind::kFile ? source->fd : -1;
   const bool replace_links = links == CreateLinks::kReplace;
   const int no_follow = replace_links ? O_NOFOLLOW : 0;
+  Handle h;
+  h.kind = Kind::kFile;
+  h.written = true;
   int fd = -1;
   if (loc.index >= 0) {
     struct stat st;
-    if ((replace_links ? host::LstatAt(dir, loc.host_name, st)
-                       : host::StatAt(dir, loc.host_name, st)) != 0)
+    if (host::LstatAt(dir, loc.host_name, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && !replace_links && host::StatAt(dir, loc.host_name, st) != 0)
       return Fail(host::DosError(HostOpKind::kRead));
-    if (S_ISLNK(st.st_mode) && replace_links) {
-      fd = ReplaceLink(loc);
-      if (fd < 0) return -1;
+    Replacement replacement;
+    if (link && replace_links) {
+      CheckWritable(loc);
+      fd = BeginReplacement(dir, loc.host, loc.host_name, nullptr, replacement);
+      if (fd < 0 && (fd = ReplaceLink(loc)) < 0) return -1;
     } else {
+      // Never the file the copy reads, under whatever name it is reached.
+      if (source_fd >= 0 && SameHostFile(st, source_fd)) return Fail(kSharingViolation);
       if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
       CheckWritable(loc);
-      fd = host::OpenAt(dir, loc.host_name, O_RDWR | O_TRUNC | no_follow, 0, true);
-      if (fd < 0) return Fail(host::DosError(HostOpKind::kCreate));
+      // A file of one name is replaced whole. A file with other hard links is
+      // written in place, so that every name still reaches the new contents; a
+      // link is followed and its target written in place, as it always was.
+      if (!link && S_ISREG(st.st_mode) && st.st_nlink == 1)
+        fd = BeginReplacement(dir, loc.host, loc.host_name, &st, replacement);
+      if (fd < 0 && (fd = OpenInPlace(loc, no_follow, source_fd)) < 0) return -1;
+    }
+    if (replacement.slot >= 0) {
+      h.replacement = std::move(replacement);
+      h.view = loc.parent;
+      h.view_name = loc.name;
     }
   } else {
     CheckWritable(loc);
     std::string host_name;
+    const std::string preferred =
+        source != nullptr && source->dos_name == loc.name ? source->host_name : std::string();
     r = MakeNew(
         loc,
         [&](const std::string& candidate) {
           fd = host::OpenAt(dir, candidate, O_RDWR | O_CREAT | O_EXCL | no_follow, 0666, true);
           return fd < 0 ? -1 : 0;
         },
-        host_name);
+        host_name, preferred);
     if (r != 0) return Fail(r);
     loc.parent->Bind(loc.name, host_name, false, dir);
     host::StampWithFixedClock(loc.parent_host);  // the new entry changed its directory
   }
-  Handle h;
-  h.kind = Kind::kFile;
   h.fd = fd;
-  h.written = true;
   return NewHandle(h);
+}
+
+}  // namespace
+
+int FileCreate(std::string_view name, CreateLinks links) { return CreateFile(name, links, 0); }
+
+int FileCreateCopyOf(std::string_view name, int source) {
+  return CreateFile(name, CreateLinks::kFollow, source);
 }
 
 int FileRead(int handle, void* buf, unsigned count) {
@@ -445,6 +533,27 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
   return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
 }
 
+namespace {
+
+// Puts a closed replacement in the place of the file it replaces, and keeps
+// the directory's view true without reading the directory again.
+int FinishReplacing(Handle& closing) {
+  Replacement& r = *closing.replacement;
+  if (FinishReplacement(r) != 0) {
+    const int dos_error = host::DosError(HostOpKind::kWrite);
+    return Fail(dos_error == 0 ? kDiskFull : dos_error);
+  }
+  // The new file has a new file's hidden, system and archive bits, as a DOS
+  // create gives them.
+  ForgetAttributeBits(r.target);
+  const size_t cut = r.target.find_last_of('/');
+  host::StampWithFixedClock(cut == 0 ? std::string("/") : r.target.substr(0, cut));
+  if (closing.view != nullptr) closing.view->Bind(closing.view_name, LastHostName(r.target), false);
+  return 0;
+}
+
+}  // namespace
+
 int FileClose(int handle) {
   if (handle >= 0 && handle < kFirstFileHandle) return 0;
   Handle* h = Get(handle);
@@ -460,7 +569,11 @@ int FileClose(int handle) {
     if (closed != 0 && closing.written) {
       // Network and quota file systems report late write failures here: the
       // file on disk may be short, so the close is a failed write. A file only
-      // read loses nothing when its close fails.
+      // read loses nothing when its close fails. A short replacement never
+      // takes the old file's place.
+      const int err = errno;
+      if (closing.replacement) AbandonReplacement(*closing.replacement);
+      errno = err;
       const int r = host::DosError(HostOpKind::kWrite);
       return Fail(r == 0 ? kDiskFull : r);
     }
@@ -470,8 +583,25 @@ int FileClose(int handle) {
       // be the file's, so the close is a failed read.
       return Fail(host::DosError(HostOpKind::kRead));
     }
+    if (closing.replacement) return FinishReplacing(closing);
   }
   return 0;
+}
+
+int FileAbandon(int handle) {
+  Handle* h = Get(handle);
+  if (h == nullptr || !h->replacement) return FileClose(handle);
+  Handle closing = *h;
+  *h = Handle{};
+  // What the close says no longer matters: the contents are dropped.
+  host::Close(closing.fd);
+  AbandonReplacement(*closing.replacement);
+  return 0;
+}
+
+bool FileReplaces(int handle) {
+  const Handle* h = Get(handle);
+  return h != nullptr && h->replacement.has_value();
 }
 
 int64_t FileSeek(int handle, int64_t offset, int origin) {

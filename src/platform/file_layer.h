@@ -15,6 +15,10 @@
 namespace dos {
 
 enum OpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
+
+/// The DOS error of a create refused because the new file would be the file a
+/// copy reads (DOS's sharing violation: the file is in use).
+constexpr int kSharingViolation = 32;
 enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 
 /// 3Dh: opens an existing file or device. Handle, or -1.
@@ -35,7 +39,26 @@ enum class CreateLinks {
 /// handle). With CreateLinks::kReplace no symbolic link in the last component is
 /// followed: an existing link (also one to a directory, also a dangling one) is
 /// replaced by the new file.
+///
+/// An existing regular file with no other hard link, and a link that
+/// CreateLinks::kReplace replaces, are replaced whole (replacement_file.h): the
+/// handle writes a temporary beside them, and only a close that succeeds puts
+/// it in the old entry's place, with the old file's permissions and owner. Until
+/// then the old entry is as it was; FileAbandon, a failed close and the
+/// program's end by a signal drop the temporary. Where no replacement can be
+/// made (other hard links, a link followed, a directory that takes no new
+/// entry, an owner that cannot be kept) the file is truncated and written in
+/// place.
 int FileCreate(std::string_view name, CreateLinks links = CreateLinks::kFollow);
+
+/// FileCreate (links followed) of a copy of the file open as `source`. The new
+/// file is never the source, under any name, even one a hard link made an
+/// instant ago: then nothing is changed and the result is -1 with
+/// kSharingViolation. A new entry whose DOS name is the source's own DOS name
+/// gets the source's host name (a copy keeps "stdc-predef.h", not its alias),
+/// unless a host entry of the directory already has that name; otherwise, and
+/// for any other DOS name, the host name is made as FileCreate makes it.
+int FileCreateCopyOf(std::string_view name, int source);
 
 /// 3Fh: bytes read, 0 at the end, -1 on failure. A file opened for reading
 /// whose end comes before the size it had when it was opened fails (30, or the
@@ -88,8 +111,19 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
 /// whose close fails (a failed read, or the critical error of its errno: a
 /// network file system reports a cut connection there). A failed close of a
 /// file opened but never read is passed over. The handle is free afterwards in every
-/// case. Handles 0 to 4: 0, nothing done.
+/// case. Handles 0 to 4: 0, nothing done. A replacement (FileCreate) takes the
+/// old file's place here, once closed; when the close or that rename fails the
+/// old file stays as it was, the temporary is removed, and the result is -1.
 int FileClose(int handle);
+
+/// Closes without finishing: a replacement's temporary is removed and the old
+/// file is left as it was (0). Any other handle is closed as FileClose closes
+/// it, with its result: a new file stays as far as it was written. For the
+/// ways a write ends unfinished: a critical error, a damaged input.
+int FileAbandon(int handle);
+
+/// True when the handle writes a replacement of an existing file (FileCreate).
+bool FileReplaces(int handle);
 
 /// 42h: the new position, or -1.
 int64_t FileSeek(int handle, int64_t offset, int origin);

@@ -420,6 +420,45 @@ void CloseDir(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+int RenameReplacing(const std::string& from, const std::string& to) {
+  if (Injected(HostCall::kRename)) return -1;
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int TruncateOpen(int fd) {
+  if (Injected(HostCall::kCreate)) return -1;
+  int r;
+  do {
+    r = ::ftruncate(fd, 0);
+  } while (r != 0 && errno == EINTR);
+  return r;
+}
+
+int FileChmod(int fd, unsigned mode) {
+  if (Injected(HostCall::kXattr)) return -1;
+  return ::fchmod(fd, static_cast<mode_t>(mode));
+}
+
+int FileChown(int fd, uid_t uid, gid_t gid) {
+  if (Injected(HostCall::kXattr)) return -1;
+  return ::fchown(fd, uid, gid);
+}
+
+int UnlinkQuiet(const char* path) { return ::unlink(path); }
+
+int UnlinkAtQuiet(int dirfd, const char* name) { return ::unlinkat(dirfd, name, 0); }
+
+int RenameReplacingAt(int dirfd, const std::string& from, const std::string& to) {
+  if (Injected(HostCall::kRename)) return -1;
+  return ::renameat(dirfd, from.c_str(), dirfd, to.c_str());
+}
+
+int DupQuiet(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+uid_t EffectiveUser() { return ::geteuid(); }
+
+gid_t EffectiveGroup() { return ::getegid(); }
+
 int Mkdir(const std::string& path) {
   if (Injected(HostCall::kMkdir)) return -1;
   return ::mkdir(path.c_str(), 0777);

@@ -108,6 +108,30 @@ int Unlink(const std::string& path);
 /// unlink (files), or a check and rename (directories, file systems without hard
 /// links). Across host file systems -1 with EXDEV.
 int RenameNoReplace(const std::string& from, const std::string& to);
+/// rename(2), replacing an existing entry of the new name: only for putting a
+/// finished replacement over the file it replaces. Counts as a "rename".
+int RenameReplacing(const std::string& from, const std::string& to);
+/// ftruncate(2) to 0 bytes, finishing a create that opened an existing file
+/// without truncating it. Counts as a "create".
+int TruncateOpen(int fd);
+/// fchmod(2) and fchown(2) of an open file; permission and owner changes count
+/// as "xattr" calls, as Chmod does.
+int FileChmod(int fd, unsigned mode);
+int FileChown(int fd, uid_t uid, gid_t gid);
+/// unlink(2) outside the seam, with a path held in a fixed buffer:
+/// async-signal-safe, for the removal of the program's own temporaries (by the
+/// signal handlers, and after a failure, where nothing better can be done when
+/// it fails). 0, or -1 with errno.
+int UnlinkQuiet(const char* path);
+/// unlinkat(2) of `name` in `dirfd`, outside the seam; async-signal-safe.
+int UnlinkAtQuiet(int dirfd, const char* name);
+/// rename(2) of `from` over `to`, both in the directory `dirfd` (a "rename").
+int RenameReplacingAt(int dirfd, const std::string& from, const std::string& to);
+/// A second handle of `fd` (close-on-exec), outside the seam; -1 with errno.
+int DupQuiet(int fd);
+/// The effective user and group ids, outside the seam.
+uid_t EffectiveUser();
+gid_t EffectiveGroup();
 int Mkdir(const std::string& path);
 int Rmdir(const std::string& path);
 int Chmod(const std::string& path, unsigned mode);

@@ -3,9 +3,11 @@
 // The terminal belongs to the user's shell before and after us, so every way
 // out must give it back as it was found: the normal end (the console's exit
 // handler, which flushes the screen first), the signals that end a process by
-// default, and a stop. Everything a handler touches is a
-// sig_atomic_t or a termios filled in before the handlers were installed, and
-// the host calls they make (setting the terminal, signal actions and masks,
+// default, and a stop. The same handlers remove the temporaries of files being
+// replaced, so they are installed when a replacement begins even when stdin is
+// no terminal. Everything a handler touches is a sig_atomic_t, a termios filled
+// in before the handlers were installed or a path in a fixed buffer, and the
+// host calls they make (setting the terminal, unlink, signal actions and masks,
 // raising a signal) are async-signal-safe.
 
 #include "platform/terminal_mode.h"
@@ -17,6 +19,7 @@
 #include <csignal>
 
 #include "platform/host_calls.h"
+#include "platform/replacement_file.h"
 
 namespace dos {
 namespace {
@@ -25,10 +28,12 @@ termios g_saved;  // as found at start-up
 termios g_raw;    // what the program runs with
 volatile sig_atomic_t g_have_saved = 0;
 volatile sig_atomic_t g_raw_on = 0;
+bool g_guarded = false;  // the ending signals' handlers are in place
 
-// Signals whose default action ends the process: the terminal is restored,
-// then the signal is raised again with its default action, so the exit status
-// still tells how the program ended.
+// Signals whose default action ends the process: the terminal is restored and
+// the temporaries of unfinished replacements removed, then the signal is
+// raised again with its default action, so the exit status still tells how the
+// program ended.
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGSEGV,
                                   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
                                   SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2};
@@ -62,6 +67,7 @@ sigset_t TakeDefaultAction(int sig) {
 void OnEndingSignal(int sig) {
   const int saved_errno = errno;
   TerminalRestore();
+  RemoveTemporariesOnSignal();
   TakeDefaultAction(sig);
   errno = saved_errno;
 }
@@ -90,12 +96,7 @@ void OnContinue(int) {
 }
 
 void InstallHandlers() {
-  for (int sig : kEndingSignals) {
-    struct sigaction old = {};
-    host::SignalAction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // what the parent chose to ignore stays ignored
-    SetDisposition(sig, OnEndingSignal);
-  }
+  GuardEndingSignals();
   SetDisposition(SIGTSTP, OnStop);
   SetDisposition(SIGCONT, OnContinue);
 }
@@ -136,5 +137,16 @@ void TerminalResume() {
 }
 
 bool TerminalIsRaw() { return g_raw_on; }
+
+void GuardEndingSignals() {
+  if (g_guarded) return;
+  g_guarded = true;
+  for (int sig : kEndingSignals) {
+    struct sigaction old = {};
+    host::SignalAction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // what the parent chose to ignore stays ignored
+    SetDisposition(sig, OnEndingSignal);
+  }
+}
 
 }  // namespace dos

@@ -26,4 +26,12 @@ void TerminalResume();
 /// True while raw mode is on.
 bool TerminalIsRaw();
 
+/// Installs the handlers for SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE and the
+/// fatal signals whether or not stdin is a terminal (TerminalEnterRaw does so
+/// for a terminal): each puts the terminal back when raw, removes the
+/// program's temporaries (replacement_file.h), and lets the signal take its
+/// default action, so the exit status still tells how the program ended.
+/// Signals the parent ignores stay ignored. Idempotent.
+void GuardEndingSignals();
+
 }  // namespace dos

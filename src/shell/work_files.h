@@ -16,7 +16,8 @@ struct WorkFiles {
 extern WorkFiles g_work_files;
 
 /// Closes every slot that holds an open file, in the order above, and empties it.
-/// Nothing is reported, deleted or truncated.
+/// Nothing is reported, deleted or truncated; an output that was to replace an
+/// older file is dropped unfinished (dos::FileAbandon), so the older file stays.
 void CriticalErrorCleanup();
 
 /// The shared 21,000-byte work buffer, used by one command at a time.

@@ -41,6 +41,14 @@ int CloseSlot(int& slot) {
   return r;
 }
 
+// Closes an output slot without finishing it: a file it was to replace stays
+// as it was (a new file stays as far as it was written). The close's result.
+int AbandonSlot(int& slot) {
+  const int r = dos::FileAbandon(slot);
+  slot = 0;
+  return r;
+}
+
 // Outcome when the input cannot be opened.
 Outcome OpenFailed(const InputFile& input) {
   if (input.open_failure == OpenFailure::kMessage) {
@@ -121,6 +129,7 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   // A network file system reports a cut connection at the input's close: the
   // bytes squeezed may not be the file's, so that close is a failed read.
   bool read_whole = true;
+  const bool replacing = dos::FileReplaces(slots.squeeze_output);
   if (status == EncodeStatus::kDone && written) {
     // A close that fails may have lost the last blocks: "done." only after the
     // output is safely closed, else it is a failed write like any other.
@@ -132,12 +141,13 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
       return Outcome::kDone;
     }
   }
-  // A half-written squeezed file is worth nothing; do not leave it behind.
+  // A half-written squeezed file is worth nothing; do not leave it behind. An
+  // older squeezed file it was to replace stays as it was.
   ShowMessage((status == EncodeStatus::kReadFailed || !read_whole) && written
                   ? "Read error. Cannot squeeze file."
                   : "Create or write error. Cannot squeeze file.");
-  CloseSlot(slots.squeeze_output);
-  dos::FileDelete(output_path);
+  AbandonSlot(slots.squeeze_output);
+  if (!replacing) dos::FileDelete(output_path);
   CloseSlot(slots.squeeze_input);
   return Outcome::kStop;
 }
@@ -196,17 +206,20 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   // reports it once more.
   const bool flushed = g_output.Flush();
   const bool written = sink.Finish() && flushed;
+  // A part is kept under the stored name only where no older file stood: an
+  // older file wins over a part, and over damaged contents.
   if (!written) {
     ShowMessage("Disk is Full.");
     CloseSlot(slots.squeeze_input);
-    CloseSlot(slots.squeeze_output);
+    AbandonSlot(slots.squeeze_output);
     return Outcome::kStop;
   }
   // A failed close of the input is a failed read: a network file system
   // reports a cut connection there.
   const bool read_failed = g_input.read_failed();
   const bool input_closed = CloseSlot(slots.squeeze_input) == 0;
-  if (CloseSlot(slots.squeeze_output) != 0) {
+  const bool damaged = read_failed || !input_closed || decoded.checksum != g_header.checksum;
+  if ((damaged ? AbandonSlot(slots.squeeze_output) : CloseSlot(slots.squeeze_output)) != 0) {
     ShowMessage("Disk is Full.");
     return Outcome::kStop;
   }

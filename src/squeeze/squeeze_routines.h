@@ -37,9 +37,10 @@ void EmptyInputBuffer();
 /// the progress words. Done, or stop: the input cannot be opened; "Create or write error. Cannot
 /// squeeze file." when the output cannot be created or a write fails, "Read error. Cannot squeeze
 /// file." when a read fails, "File changed while being squeezed. Cannot squeeze file." when the
-/// second pass reads other bytes than the first (a partial output is deleted in these cases; a
-/// failed close of the output is a failed write, and "done." is printed only after the output is
-/// closed); a stop from these ends the whole squeeze command.
+/// second pass reads other bytes than the first (a partial output is deleted in these cases, and an
+/// older file of the output's name stays as it was: an existing output is replaced whole, only once
+/// it is complete; a failed close of the output is a failed write, and "done." is printed only
+/// after the output is closed); a stop from these ends the whole squeeze command.
 Outcome SqueezeFile(const InputFile& input, const std::string& output_path);
 
 /// Restores `input` into `output_dir` (ending in a backslash) under its stored
@@ -48,7 +49,9 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path);
 /// table, a stored name that is not allowed, or an output that would be the input
 /// itself (nothing is created then). Stop when the input cannot be opened, the
 /// output cannot be created, a write or the close of the output fails ("Disk is
-/// Full."), or the checksum does not match (the output is kept then).
+/// Full."), or the checksum does not match. A new output is kept then as far as
+/// it was written; an existing file of the stored name is replaced only by a
+/// whole output whose checksum matches, and otherwise stays as it was.
 Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir);
 
 }  // namespace fw::sq

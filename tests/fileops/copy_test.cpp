@@ -57,6 +57,7 @@ std::string To(int n) {
   return s;
 }
 const std::string kMulti = "M MODE = MULTI-FILE";
+std::string Select(char answer) { return SelectionPrompt("Copy") + answer + "\n\r"; }
 // Start-up, M, then + on each listed entry (the pointer steps on after each).
 std::string Ask(bool single, const std::string& typed) {
   return std::string("C\n\r\n\rCopy to what drive\\dir") + (single ? "\\filename" : "") + "? " +
@@ -119,13 +120,16 @@ TEST(CopyCommand, SingleFile) {
        1,
        {{.path = "a/report.txt", .content = kReport, .mode = NewFileMode(), .written_now = true},
         {.path = "a/sub/report.txt", .exists = false}}},
-      {"the new host name follows the name-case setting",
+      {"a new name typed: its host name follows the name-case setting",
        Tree(),
        {},
-       {.keys = "   CB:\\\rX", .cwd = "c/w", .drives = kDrives, .env = {"FILEWARD_CASE=upper"}},
-       To(4) + Ask(true, "B:\\") + Copying("REPORT.TXT", "B:\\REPORT.TXT") + E(4),
+       {.keys = "   CB:\\NEW.TXT\rX",
+        .cwd = "c/w",
+        .drives = kDrives,
+        .env = {"FILEWARD_CASE=upper"}},
+       To(4) + Ask(true, "B:\\NEW.TXT") + Copying("REPORT.TXT", "B:\\NEW.TXT") + E(4),
        1,
-       {{.path = "b/REPORT.TXT", .content = kReport}, {.path = "b/report.txt", .exists = false}}},
+       {{.path = "b/NEW.TXT", .content = kReport}, {.path = "b/new.txt", .exists = false}}},
       {"B:\\SUB without a final backslash names the file SUB in B's root",
        Tree(),
        {},
@@ -252,9 +256,59 @@ TEST(CopyCommand, CopyNeverOverwritesItsSource) {
   RunTreeRows(rows);
 }
 
+// C:\K holds host files with long names and one with mixed case; the copy keeps
+// their host names wherever their DOS names stay, and the screen shows the
+// same DOS names as ever.
+TEST(CopyCommand, ACopyKeepsTheHostName) {
+  const Fixture tree = {{.path = "a/"},
+                        {.path = "b/"},
+                        {.path = "c/"},
+                        {.path = "c/k/"},
+                        {.path = "c/k/Makefile", .content = "all:"},
+                        {.path = "c/k/report-2024-final.pdf", .content = "pdf"},
+                        {.path = "c/k/stdc-predef.h", .content = "predef"}};
+  const std::string start = StartOf("C:\\K", 1000000, 250000, 5) + Line(1, ".", kDirRest);
+  const auto line = [](int n, char mode = 'S') {
+    const char* names[] = {".", "..", "MAKEFILE", "REPORT~1.PDF", "STDC-P~1.H"};
+    const int sizes[] = {0, 0, 4, 3, 6};
+    return Line(n, names[n - 1], n <= 2 ? kDirRest : Rest(sizes[n - 1]), mode);
+  };
+  const std::string to5 = start + " " + line(2) + " " + line(3) + " " + line(4) + " " + line(5);
+  RunTreeRows({
+      {"the untagged files into a directory, names of any case kept whatever the setting",
+       tree,
+       {},
+       {.keys = "MCB:\rUNX", .cwd = "c/k", .drives = kDrives, .env = {"FILEWARD_CASE=upper"}},
+       start + kMulti + line(1, 'M') + Ask(false, "B:") + Select('U') + Verify('N') +
+           Copying("MAKEFILE", "B:\\MAKEFILE") + Copying("REPORT~1.PDF", "B:\\REPORT~1.PDF") +
+           Copying("STDC-P~1.H", "B:\\STDC-P~1.H") + "\n\r" + line(1, 'M'),
+       1,
+       {{.path = "b/Makefile", .content = "all:"},
+        {.path = "b/report-2024-final.pdf", .content = "pdf"},
+        {.path = "b/stdc-predef.h", .content = "predef"},
+        {.path = "b/MAKEFILE", .exists = false},
+        {.path = "b/report~1.pdf", .exists = false},
+        {.path = "b/stdc-p~1.h", .exists = false}}},
+      {"one file under its own DOS name typed",
+       tree,
+       {},
+       {.keys = "    CB:\\STDC-P~1.H\rX", .cwd = "c/k", .drives = kDrives},
+       to5 + Ask(true, "B:\\STDC-P~1.H") + Copying("STDC-P~1.H", "B:\\STDC-P~1.H") + line(5),
+       1,
+       {{.path = "b/stdc-predef.h", .content = "predef"},
+        {.path = "b/stdc-p~1.h", .exists = false}}},
+      {"one file under another name typed: that name",
+       tree,
+       {},
+       {.keys = "    CB:\\PREDEF.H\rX", .cwd = "c/k", .drives = kDrives},
+       to5 + Ask(true, "B:\\PREDEF.H") + Copying("STDC-P~1.H", "B:\\PREDEF.H") + line(5),
+       1,
+       {{.path = "b/predef.h", .content = "predef"}, {.path = "b/stdc-predef.h", .exists = false}}},
+  });
+}
+
 // Start-up and M: MULTI-FILE mode at entry 1.
 const std::string kMStart = kStart + E(1) + kMulti + E(1, 'M');
-std::string Select(char answer) { return SelectionPrompt("Copy") + answer + "\n\r"; }
 // Tags REPORT.TXT: keys "M   +", the pointer ends on SUB.
 const std::string kTagReportKeys = "M   +";
 const std::string kTagReport =

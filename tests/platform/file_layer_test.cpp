@@ -214,15 +214,132 @@ TEST_F(FileLayer, CreateFollowsALinkOnlyWhenAsked) {
   EXPECT_EQ(dos::LastError(), 5);
   EXPECT_EQ(Read("locked.txt"), "keep");
 
-  // A failing removal of the link leaves everything as it was.
+  // The new file takes the link's place only when it is whole: a failing
+  // rename at the close leaves the link as it was; and where no temporary can
+  // be made beside it, a failing removal of the link does too.
   ASSERT_EQ(::symlink("far/target.txt", Host("again.txt").c_str()), 0);
-  ASSERT_TRUE(dos::ParseFaults("unlink:1:EACCES"));
-  EXPECT_EQ(dos::FileCreate("D:\\AGAIN.TXT", dos::CreateLinks::kReplace), -1);
+  for (const char* faults : {"rename:1:EACCES", "create:1:EACCES,unlink:1:EACCES"}) {
+    SCOPED_TRACE(faults);
+    ASSERT_TRUE(dos::ParseFaults(faults));
+    h = dos::FileCreate("D:\\AGAIN.TXT", dos::CreateLinks::kReplace);
+    if (h >= 5) {
+      EXPECT_EQ(WriteAll(h, "stored"), 6);
+      EXPECT_EQ(dos::FileClose(h), -1);
+    } else {
+      EXPECT_EQ(h, -1);
+    }
+    dos::ClearFaults();
+    EXPECT_EQ(dos::LastError(), 5);
+    ASSERT_EQ(::lstat(Host("again.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Read("far/target.txt"), "typed");
+  }
+}
+
+// The temporaries of replacements: host entries of the scratch directory that
+// start with ".fileward-".
+std::vector<std::string> Temporaries(const std::set<std::string>& entries) {
+  std::vector<std::string> t;
+  for (const std::string& e : entries)
+    if (e.rfind(".fileward-", 0) == 0) t.push_back(e);
+  return t;
+}
+
+TEST_F(FileLayer, AnExistingFileIsReplacedWholeOnlyAtTheClose) {
+  Touch("report.txt", "old contents");
+  ::chmod(Host("report.txt").c_str(), 0751);
+  struct stat before, after;
+  ASSERT_EQ(::stat(Host("report.txt").c_str(), &before), 0);
+  int h = dos::FileCreate("D:\\REPORT.TXT");
+  ASSERT_GE(h, 5);
+  EXPECT_TRUE(dos::FileReplaces(h));
+  ASSERT_EQ(WriteAll(h, "new"), 3);
+  // Until the close the old file is as it was; the new contents wait beside it.
+  EXPECT_EQ(Read("report.txt"), "old contents");
+  const std::vector<std::string> temps = Temporaries(HostEntries());
+  ASSERT_EQ(temps.size(), 1u);
+  EXPECT_EQ(Read(temps[0]), "new");
+  ASSERT_EQ(dos::FileClose(h), 0);
+  EXPECT_EQ(Read("report.txt"), "new");
+  EXPECT_TRUE(Temporaries(HostEntries()).empty());
+  ASSERT_EQ(::stat(Host("report.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0751u) << "the old file's permissions";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(List("D:\\*.*", 0), (std::vector<std::string>{"REPORT.TXT"}));
+
+  // Abandoned, or failing at the close: the old file stays, nothing is left.
+  for (const char* faults : {"", "close:1:EDQUOT", "rename:1:EIO"}) {
+    SCOPED_TRACE(faults);
+    ASSERT_TRUE(dos::ParseFaults(faults));
+    h = dos::FileCreate("D:\\REPORT.TXT");
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(WriteAll(h, "partial"), 7);
+    if (*faults == '\0') {
+      EXPECT_EQ(dos::FileAbandon(h), 0);
+    } else if (std::string(faults).find("EIO") != std::string::npos) {
+      EXPECT_EQ(CriticalCodeOf([&] { dos::FileClose(h); }), 10);  // a write fault
+    } else {
+      EXPECT_EQ(dos::FileClose(h), -1);
+      EXPECT_EQ(dos::LastError(), 39);
+    }
+    dos::ClearFaults();
+    EXPECT_EQ(Read("report.txt"), "new");
+    EXPECT_TRUE(Temporaries(HostEntries()).empty());
+  }
+
+  // A file with another hard link is written in place: both names see it.
+  ASSERT_EQ(::link(Host("report.txt").c_str(), Host("second.txt").c_str()), 0);
+  h = dos::FileCreate("D:\\REPORT.TXT");
+  ASSERT_GE(h, 5);
+  EXPECT_FALSE(dos::FileReplaces(h));
+  EXPECT_EQ(Read("second.txt"), "");
+  ASSERT_EQ(WriteAll(h, "both"), 4);
+  ASSERT_EQ(dos::FileClose(h), 0);
+  EXPECT_EQ(Read("second.txt"), "both");
+  // A directory that takes no new entry: in place as well.
+  Touch("single.txt", "single");
+  ASSERT_TRUE(dos::ParseFaults("create:1:ENOSPC"));
+  h = dos::FileCreate("D:\\SINGLE.TXT");
   dos::ClearFaults();
-  EXPECT_EQ(dos::LastError(), 5);
-  ASSERT_EQ(::lstat(Host("again.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(Read("far/target.txt"), "typed");
+  ASSERT_GE(h, 5);
+  EXPECT_FALSE(dos::FileReplaces(h));
+  EXPECT_EQ(Read("single.txt"), "");
+  ASSERT_EQ(dos::FileClose(h), 0);
+}
+
+TEST_F(FileLayer, ACopyIsNeverItsSourceAndKeepsItsHostName) {
+  MakeDir("out");
+  Touch("stdc-predef.h", "source bytes");
+  Touch("plain.txt", "plain");
+  const int src = dos::FileOpen("D:\\STDC-P~1.H", dos::kOpenRead);
+  ASSERT_GE(src, 5);
+  // The source under another name: a hard link, a symbolic link.
+  ASSERT_EQ(::link(Host("stdc-predef.h").c_str(), Host("out/hard.h").c_str()), 0);
+  ASSERT_EQ(::symlink("../stdc-predef.h", Host("out/soft.h").c_str()), 0);
+  for (const char* name : {"D:\\OUT\\HARD.H", "D:\\OUT\\SOFT.H", "D:\\STDC-P~1.H"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dos::FileCreateCopyOf(name, src), -1);
+    EXPECT_EQ(dos::LastError(), dos::kSharingViolation);
+    EXPECT_EQ(Read("stdc-predef.h"), "source bytes");
+  }
+  // Under the source's own DOS name the copy keeps the host name; under another
+  // name, and when the host name is taken, the DOS name makes it.
+  for (const char* name : {"D:\\OUT\\STDC-P~1.H", "D:\\OUT\\OTHER.H"}) {
+    const int h = dos::FileCreateCopyOf(name, src);
+    ASSERT_GE(h, 5) << name;
+    ASSERT_EQ(dos::FileClose(h), 0);
+  }
+  EXPECT_EQ(HostEntries("out"),
+            (std::set<std::string>{"hard.h", "other.h", "soft.h", "stdc-predef.h"}));
+  MakeDir("out2");
+  Touch("out2/stdc-predef.h", "another file");
+  const int h = dos::FileCreateCopyOf("D:\\OUT2\\STDC-P~2.H", src);
+  ASSERT_GE(h, 5);
+  ASSERT_EQ(dos::FileClose(h), 0);
+  EXPECT_EQ(HostEntries("out2"), (std::set<std::string>{"stdc-p~2.h", "stdc-predef.h"}));
+  EXPECT_EQ(Read("out2/stdc-predef.h"), "another file");
+  ASSERT_EQ(dos::FileClose(src), 0);
 }
 
 TEST_F(FileLayer, RenameAndDeleteFollowTheDosNames) {

@@ -44,7 +44,25 @@ struct SweepRow {
   // The call that starts the printer command ("open:2"): a command that cannot
   // be started is a printer not ready, "Printer not ready. Aborting.".
   std::string printer_start{};
+  // Files the fixture gets besides its own ("drive/out/abc.txt"): an output
+  // among them is replaced, so after a failure it holds either its complete
+  // output or its old contents whole, never a part.
+  Fixture more{};
 };
+
+// The fixture of a row's runs.
+Fixture RowFixture(const SweepRow& row) {
+  Fixture f = SweepFixture();
+  f.insert(f.end(), row.more.begin(), row.more.end());
+  return f;
+}
+
+// The old contents of an output the row's fixture already holds, or nullptr.
+const std::string* OldContents(const SweepRow& row, const std::string& output) {
+  for (const FixtureEntry& e : row.more)
+    if (e.path == "drive/" + output) return &e.content;
+  return nullptr;
+}
 
 // The environment of a run of `row` on `drive`, failing `faults`.
 std::vector<std::string> RowEnv(const SweepRow& row, const std::string& drive,
@@ -80,6 +98,39 @@ const std::vector<SweepRow> kCommands = {
      {"out/abc.txt", "out/plain.txt"},
      true,
      false},
+    // Over existing files each output is written beside the old one and put in
+    // its place only when whole: a failure leaves the old file.
+    {"C (tagged files, over existing files)",
+     "MT*.TXT\rCC:\\OUT\rTN",
+     {"out/abc.txt", "out/plain.txt"},
+     false,
+     false,
+     {},
+     {},
+     false,
+     {},
+     {{.path = "drive/out/abc.txt", .content = "old abc"},
+      {.path = "drive/out/plain.txt", .content = "old plain"}}},
+    {"Q U (over an existing file)",
+     "   QUC:\\OUT\r",
+     {"out/hello.txt"},
+     false,
+     false,
+     {},
+     {},
+     false,
+     {},
+     {{.path = "drive/out/hello.txt", .content = "old hello"}}},
+    {"Q S (over an existing squeezed file)",
+     "  QSC:\\OUT\r",
+     {"out/abc.tqt"},
+     false,
+     false,
+     {},
+     {},
+     false,
+     {},
+     {{.path = "drive/out/abc.tqt", .content = "old squeezed"}}},
     {"D (one file)", "    DY", {}, false, false, {"w/plain.txt"}},
     {"D (a tree, its files deleted)", "      DYY", {}, false, false, {"w/tree"}},
     {"R (one file)", "  RABD.TXT\r", {}, false, false, {"w/abc.txt", "w/abd.txt"}},
@@ -184,7 +235,7 @@ Manifest WithoutOutputs(Manifest m, const SweepRow& row) {
 // One run of `row` with `faults`; returns "" when it held, else what went wrong.
 std::string RunOnce(const SweepRow& row, const std::string& faults, bool critical,
                     const Baseline& base) {
-  TempTree tree(SweepFixture());
+  TempTree tree(RowFixture(row));
   const std::string drive = tree.root() + "/drive";
   const Manifest before = WithoutOutputs(TreeManifest(tree.root()), row);
   const LiveResult r = RunLive({.keys = row.keys,
@@ -241,6 +292,11 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
     bool exists = false;
     const std::string got = ReadFile(drive + "/" + o, &exists);
     const std::string& full = base.outputs.at(o);
+    if (const std::string* old = OldContents(row, o)) {
+      if (!exists || (got != full && got != *old))
+        why += o + " is neither its old contents nor its whole output; ";
+      continue;
+    }
     if (!exists || got == full) continue;
     const bool part_kept = critical ? row.part_kept_on_critical : row.part_kept_on_full;
     if (!part_kept)
@@ -252,7 +308,7 @@ std::string RunOnce(const SweepRow& row, const std::string& faults, bool critica
 }
 
 Baseline Count(const SweepRow& row) {
-  TempTree tree(SweepFixture());
+  TempTree tree(RowFixture(row));
   const std::string drive = tree.root() + "/drive";
   const std::string counts = tree.root() + "/calls";
   const LiveResult r = RunLive({.keys = row.keys,

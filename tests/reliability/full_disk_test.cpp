@@ -52,6 +52,9 @@ std::string BigText() {
   return t;
 }
 
+// What an older file of the output's name holds.
+const std::string kOlder = "an older file, kept whole\n";
+
 struct Case {
   const char* what;
   std::string keys;
@@ -101,41 +104,51 @@ TEST(FullDisk, QSqueezeUnsqueezeAndCopyFillASmallDisk) {
   int index = 0;
   for (const Case& c : cases) {
     const std::string& complete = *complete_of[index++];
-    // No room at all, a few pages, and room for all but the last block or so.
-    for (size_t room : {size_t{0}, size_t{8192}, size_t{20480}, complete.size() - 6000}) {
-      if (room > kDiskSize - 4096) continue;
-      SCOPED_TRACE(std::string(c.what) + ", room " + std::to_string(room));
-      std::filesystem::remove(out + "/" + c.output);
-      std::filesystem::remove(out + "/filler");
-      LeaveRoom(out, room);
-      Manifest before = TreeManifest(tree.root());
-      before.erase("drive/out/" + std::string(c.output));
-      const LiveResult r = RunLive({.keys = c.keys, .cwd = drive + "/w", .env = SweepEnv(drive)});
-      EXPECT_FALSE(r.timed_out);
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(r.exit_code, 1);
-      EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
-      EXPECT_EQ(r.fds, (std::vector<std::string>{"0 -> pipe", "1 -> pipe", "2 -> pipe"}));
-      const std::string msg = Msg(c.message);
-      const size_t at = r.out.find(msg);
-      EXPECT_NE(at, std::string::npos) << Visible(r.out);
-      if (at != std::string::npos) {
-        EXPECT_EQ(r.out.find(msg, at + 1), std::string::npos) << "the message comes once";
+    // No room at all, a few pages, and room for all but the last block or so;
+    // each into an empty directory and over an older file of the output's name,
+    // which is replaced only by a whole output and otherwise stays.
+    for (const bool older : {false, true})
+      for (size_t room : {size_t{0}, size_t{8192}, size_t{20480}, complete.size() - 6000}) {
+        if (room > kDiskSize - 4096) continue;
+        SCOPED_TRACE(std::string(c.what) + ", room " + std::to_string(room) +
+                     (older ? ", over an older file" : ""));
+        std::filesystem::remove(out + "/" + c.output);
+        std::filesystem::remove(out + "/filler");
+        if (older) std::ofstream(out + "/" + c.output, std::ios::binary) << kOlder;
+        LeaveRoom(out, room);
+        Manifest before = TreeManifest(tree.root());
+        before.erase("drive/out/" + std::string(c.output));
+        // C asks before it copies over a file.
+        const std::string keys = c.keys + (older && std::string(c.what) == "C" ? "Y" : "");
+        const LiveResult r = RunLive({.keys = keys, .cwd = drive + "/w", .env = SweepEnv(drive)});
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
+        EXPECT_EQ(r.fds, (std::vector<std::string>{"0 -> pipe", "1 -> pipe", "2 -> pipe"}));
+        const std::string msg = Msg(c.message);
+        const size_t at = r.out.find(msg);
+        EXPECT_NE(at, std::string::npos) << Visible(r.out);
+        if (at != std::string::npos) {
+          EXPECT_EQ(r.out.find(msg, at + 1), std::string::npos) << "the message comes once";
+        }
+        Manifest after = TreeManifest(tree.root());
+        after.erase("drive/out/" + std::string(c.output));
+        // The filler's directory entry and sizes are the same; nothing else moved.
+        EXPECT_EQ(ManifestDiff(before, after), "");
+        std::ifstream f(out + "/" + c.output, std::ios::binary);
+        const std::string got(std::istreambuf_iterator<char>(f), {});
+        if (older) {
+          EXPECT_EQ(got, kOlder) << "the older file stays whole";
+        } else if (c.part_kept) {
+          EXPECT_TRUE(static_cast<bool>(f)) << "the part written is kept";
+          EXPECT_LT(got.size(), complete.size());
+          EXPECT_EQ(complete.compare(0, got.size(), got), 0)
+              << "the part is the start of the output";
+        } else {
+          EXPECT_FALSE(static_cast<bool>(f)) << "the partly written output is deleted";
+        }
       }
-      Manifest after = TreeManifest(tree.root());
-      after.erase("drive/out/" + std::string(c.output));
-      // The filler's directory entry and sizes are the same; nothing else moved.
-      EXPECT_EQ(ManifestDiff(before, after), "");
-      std::ifstream f(out + "/" + c.output, std::ios::binary);
-      const std::string got(std::istreambuf_iterator<char>(f), {});
-      if (c.part_kept) {
-        EXPECT_TRUE(static_cast<bool>(f)) << "the part written is kept";
-        EXPECT_LT(got.size(), complete.size());
-        EXPECT_EQ(complete.compare(0, got.size(), got), 0) << "the part is the start of the output";
-      } else {
-        EXPECT_FALSE(static_cast<bool>(f)) << "the partly written output is deleted";
-      }
-    }
   }
 }
 

@@ -116,6 +116,9 @@ std::string RandomKey(std::mt19937& rng) {
         "CD:\\\r",
         "MT*.*\rCC:\\SUB\rTN",
         "MCC:\\SUB\\DEEP\rUY",
+        // Copies over existing files, asked and not, which replace them whole.
+        "CC:\\SUB\\COPY.TQT\rY",
+        "MT*.TQT\rCC:\\SUB\rTN",
         // Deletes, a tree with its files among them, and the tagged set.
         "DY",
         "DYY",
@@ -301,6 +304,10 @@ TEST(Monkey, RandomKeysLeaveEverythingOutsideTheSandboxAlone) {
     ASSERT_EQ(r.err, "");
     ASSERT_EQ(r.exit_code, 1);
     ASSERT_EQ(ManifestDiff(before, TreeManifest(root + "/outside")), "");
+    // Every replacement the batch began was finished or dropped: no temporary
+    // of the program is left.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/sandbox"))
+      ASSERT_NE(e.path().filename().string().rfind(".fileward-", 0), 0u) << e.path();
   }
   std::printf(
       "monkey: %ld keys in %ld batches of %d from seed %u, %ld ended early (X), %ld squeezes "

@@ -7,10 +7,16 @@
 // And a write-protected mapping protects its host tree through every drive
 // that reaches it, not only through its own letter.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "harness/screens.h"
 #include "harness/tree_manifest.h"
@@ -99,6 +105,61 @@ TEST(SwappedDirectories, TheHuntGoesOnInsideTheDrive) {
                                 .between = [&](size_t) { SwapForLink(root, "b"); }});
   EXPECT_NE(r.out.find("Found C:\\A\\X.BAK"), std::string::npos) << Visible(r.out);
   EXPECT_EQ(r.out.find("Searching --> C:\\B\n"), std::string::npos) << Visible(r.out);
+}
+
+// The walk itself, with no question waiting: the program stops at a delete in
+// the middle of the tree (the fault seam's SIGSTOP), a directory is swapped for
+// a link to victim/ meanwhile, and the walk goes on. box/c/tree holds a/ and b/
+// of 40 files each; the walk is in a/ when it stops.
+TEST(SwappedDirectories, ADirectorySwappedWhileTheWalkDeletesIsPassedOver) {
+  const struct {
+    const char* what;
+    const char* swapped;  // below box/c
+  } kWalkSwaps[] = {
+      {"a directory the walk has not reached yet", "tree/b"},
+      {"the directory the walk began in", "tree"},
+  };
+  for (const auto& swap : kWalkSwaps) {
+    SCOPED_TRACE(swap.what);
+    Fixture f = {{.path = "box/"},          {.path = "box/c/"},
+                 {.path = "box/c/tree/"},   {.path = "box/c/tree/a/"},
+                 {.path = "box/c/tree/b/"}, {.path = "victim/"},
+                 {.path = "victim/a/"},     {.path = "victim/keep.txt", .content = "theirs"}};
+    for (int i = 0; i < 40; ++i) {
+      f.push_back({.path = "box/c/tree/a/f" + std::to_string(i) + ".txt", .content = "a"});
+      f.push_back({.path = "box/c/tree/b/f" + std::to_string(i) + ".txt", .content = "b"});
+      f.push_back({.path = "victim/a/f" + std::to_string(i) + ".txt", .content = "theirs"});
+    }
+    TempTree tree(f);
+    const std::string root = tree.root();
+    const Manifest victim_before = TreeManifest(root + "/victim");
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = SpawnChild({FILEWARD_BINARY}, SweepEnv(root + "/box/c", "unlink:20:SIGSTOP"),
+                                 root + "/box/c", in[0], out, out);
+    ::close(in[0]);
+    ::close(out);
+    const std::string keys = "FTREE\rDYYX";
+    ASSERT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    int status = 0;
+    bool stopped = false;
+    for (int waited = 0; waited < 20000 && !stopped; waited += 5) {
+      const pid_t r = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+      if (r == pid && WIFSTOPPED(status)) stopped = true;
+      if (r == pid && !stopped) break;
+      if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(stopped) << "the walk never reached its 20th delete";
+    const std::string at = root + "/box/c/" + swap.swapped;
+    fs::rename(at, at + ".old");
+    fs::create_directory_symlink(root + "/victim", at);
+    ::kill(pid, SIGCONT);
+    ::waitpid(pid, &status, 0);
+    ::close(in[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ManifestDiff(victim_before, TreeManifest(root + "/victim")), "");
+  }
 }
 
 // D:\ is write-protected; C:\ is the tree above it. The file is reached as

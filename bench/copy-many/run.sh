@@ -8,13 +8,12 @@
 #   bench/copy-many/run.sh [path/to/fileward] [WORK_DIR]
 #   FILES=2000 BIG=100000 RUNS=5 bench/copy-many/run.sh
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 
-BIN=${1:-build/release/fileward}
+BIN=$(fileward_binary "${1:-}")
 FILES=${FILES:-2000}
 BIG=${BIG:-100000}
 RUNS=${RUNS:-5}
-[[ -x $BIN ]] || { echo "no fileward binary at $BIN (run make first)" >&2; exit 2; }
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 
 DIR=$(mktemp -d "${2:-/tmp}/fileward-copy-many-bench-XXXXXX")
 trap 'rm -rf "$DIR"' EXIT
@@ -27,11 +26,9 @@ for i in $(seq -f "%05g" 1 "$FILES"); do
 done
 (cd "$DIR/full" && seq -f "e%06g.dat" 1 "$BIG" | xargs touch)
 
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-
 # Makes the destination `kind` at $DIR/dst afresh, then times `cmd`; microseconds.
 timed() {
-  local kind=$1 cmd=$2 s e
+  local kind=$1 cmd=$2
   rm -rf "$DIR/dst"
   if [[ $kind == fresh ]]; then
     mkdir "$DIR/dst"
@@ -39,13 +36,11 @@ timed() {
     cp -al "$DIR/full" "$DIR/dst"
     touch "$DIR/dst"  # changed just now, as a directory the user is filling
   fi
-  s=$(date +%s%N)
-  bash -c "$cmd" >/dev/null || true
-  e=$(date +%s%N)
-  local n
+  local us n
+  us=$(time_us "$cmd")
   n=$(find "$DIR/dst" -name 'f*.dat' | wc -l)
   [[ $n -eq $FILES ]] || { echo "$n of $FILES files copied by: $cmd" >&2; exit 1; }
-  echo $(((e - s) / 1000))
+  echo "$us"
 }
 
 export FILEWARD_DRIVES="C=$DIR/src,D=$DIR/dst"

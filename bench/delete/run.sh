@@ -12,13 +12,12 @@
 # wide one by hard-linking the files of a template with `cp -al`), so both pay
 # for the same unlinks and neither for the making.
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 
-BIN=${1:-build/release/fileward}
+BIN=$(fileward_binary "${1:-}")
 FILES=${FILES:-100000}
 DEPTH=${DEPTH:-3000}
 RUNS=${RUNS:-5}
-[[ -x $BIN ]] || { echo "no fileward binary at $BIN (run make first)" >&2; exit 2; }
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 
 DIR=$(mktemp -d "${2:-/tmp}/fileward-delete-bench-XXXXXX")
 trap 'rm -rf "$DIR"' EXIT
@@ -44,20 +43,15 @@ os.close(os.open("leaf.txt", os.O_WRONLY | os.O_CREAT, dir_fd=fd))
 PY
 }
 
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-
 # One timed run of `cmd` on a fresh copy of `tree` at $DIR/c/tree; microseconds.
 timed() {
-  local tree=$1 cmd=$2
+  local tree=$1 cmd=$2 us
   [[ ! -e $DIR/c/tree ]] || { echo "a tree was left from the run before" >&2; exit 1; }
   if [[ $tree == chain ]]; then make_chain "$DIR/c/tree"; else cp -al "$DIR/$tree" "$DIR/c/tree"; fi
   sync -f "$DIR/c" 2>/dev/null || true
-  local s e
-  s=$(date +%s%N)
-  bash -c "$cmd" >/dev/null || true
-  e=$(date +%s%N)
+  us=$(time_us "$cmd")
   [[ ! -e $DIR/c/tree ]] || { echo "the tree was not deleted whole by: $cmd" >&2; exit 1; }
-  echo $(((e - s) / 1000))
+  echo "$us"
 }
 
 export FILEWARD_DRIVES="C=$DIR/c"

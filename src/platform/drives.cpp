@@ -402,7 +402,7 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
   }
   for (size_t k = 0; k < comps.size(); ++k) {
     int err = 0;
-    DirView* view = change ? ViewAt(dir, dir_fd.fd(), err) : ViewOf(dir, err);
+    DirView* view = change ? ViewAt(dir, dir_fd.fd(), err, LookAt::kChange) : ViewOf(dir, err);
     if (!view) return 3;
     Name11 n = To11(comps[k]);
     long i = view->Find(n);

@@ -403,7 +403,7 @@ int FindFirstInWalk(const std::string& host_dir, int dirfd, bool at_root, const 
   int err = 0;
   // The walk's own handle is its look at the directory: the view is what that
   // directory holds now.
-  DirView* view = ViewAt(host_dir, dirfd, err, false, true);
+  DirView* view = ViewAt(host_dir, dirfd, err, LookAt::kWalk);
   if (!view) return 3;
   Name11 every;
   PatternTo11("*.*", every);

@@ -35,6 +35,22 @@ bool Injected(HostCall kind) {
   return true;
 }
 
+// An open that must reach a regular file: anything else (a FIFO, which would
+// block the program for good, a socket, a device) is closed and refused with
+// EACCES. The descriptor was opened with O_NONBLOCK, which stays: it changes
+// nothing for a regular file, and clearing it would cost two calls for every
+// file opened.
+int OnlyRegular(int fd) {
+  if (fd < 0) return fd;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 int DosError(HostOpKind kind) { return CheckHostError(errno, kind); }
@@ -150,16 +166,7 @@ int Open(const std::string& path, int flags, unsigned mode, bool creating, bool 
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 || !regular_only) return fd;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  // O_NONBLOCK stays: it changes nothing for a regular file, and clearing it
-  // would cost two calls for every file opened.
-  return fd;
+  return regular_only ? OnlyRegular(fd) : fd;
 }
 
 long Read(int fd, void* buf, size_t count) {
@@ -325,16 +332,7 @@ int OpenAt(int dirfd, const std::string& name, int flags, unsigned mode, bool cr
   do {
     fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 || !regular_only) return fd;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  // O_NONBLOCK stays: it changes nothing for a regular file, and clearing it
-  // would cost two calls for every file opened.
-  return fd;
+  return regular_only ? OnlyRegular(fd) : fd;
 }
 
 int UnlinkAt(int dirfd, const std::string& name) {

@@ -163,20 +163,21 @@ int DirView::Refresh() {
     if (errno == ENOENT || errno == ENOTDIR) return 3;
     return host::DosError(HostOpKind::kRead);
   }
-  return RefreshWith(st, -1, false);
+  return RefreshWith(st, -1, false, false);
 }
 
-int DirView::RefreshAt(int dirfd, bool adopt) {
+int DirView::RefreshAt(int dirfd, bool adopt, bool trust_racy) {
   struct stat st;
   if (host::FstatQuiet(dirfd, st) != 0) return host::DosError(HostOpKind::kRead);
-  return RefreshWith(st, dirfd, adopt);
+  return RefreshWith(st, dirfd, adopt, trust_racy);
 }
 
-int DirView::RefreshWith(const struct stat& st, int dirfd, bool adopt) {
+int DirView::RefreshWith(const struct stat& st, int dirfd, bool adopt, bool trust_racy) {
   if (!S_ISDIR(st.st_mode)) return 3;
   const bool same_dir = st.st_dev == dev_ && st.st_ino == ino_;
   if (listed_ && !same_dir && !adopt && !adopt_next_ && !FreshLookRunning()) return 3;
-  if (listed_ && same_dir && !invalid_ && !racy_ && SameTime(st.st_mtim, mtime_)) return 0;
+  if (listed_ && same_dir && !invalid_ && (!racy_ || trust_racy) && SameTime(st.st_mtim, mtime_))
+    return 0;
   dev_ = st.st_dev;
   ino_ = st.st_ino;
   mtime_ = st.st_mtim;
@@ -614,11 +615,13 @@ DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
   return nullptr;
 }
 
-DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin, bool adopt) {
+DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, LookAt look) {
   auto& slot = Views()[host_dir];
   if (!slot) slot = std::make_unique<DirView>(host_dir);
-  if (pin) slot->Pin();
-  dos_err = slot->RefreshAt(dirfd, adopt);
+  // A walk's look does not keep the view alive by itself: a walk visits every
+  // directory of a drive.
+  if (look != LookAt::kWalk) slot->Pin();
+  dos_err = slot->RefreshAt(dirfd, look == LookAt::kWalk, look == LookAt::kChange);
   if (dos_err == 0) return slot.get();
   if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);
   return nullptr;

@@ -118,7 +118,9 @@ class DirView {
   /// Refresh from the open directory `dirfd`: the view then shows that very
   /// directory, whatever its path names now. 3 when it is not the directory
   /// the view was listed from (and no fresh look is running), unless `adopt`.
-  int RefreshAt(int dirfd, bool adopt = false);
+  /// With `trust_racy` a view read just after a change is kept as it is until
+  /// the directory's time stamp moves.
+  int RefreshAt(int dirfd, bool adopt = false, bool trust_racy = false);
   /// Whether the view was listed from the directory with this identity (true
   /// for a view not listed yet: nothing was looked at).
   bool ListedFrom(dev_t dev, ino_t ino) const {
@@ -172,7 +174,7 @@ class DirView {
   int RecheckNewName(const Name11& dos);
 
  private:
-  int RefreshWith(const struct stat& st, int dirfd, bool adopt);
+  int RefreshWith(const struct stat& st, int dirfd, bool adopt, bool trust_racy);
   void Rebuild(int dirfd);
   void NoteOwnChange(int dirfd);
   void CountArenaNames();
@@ -198,12 +200,20 @@ class DirView {
 /// which does not keep the view alive by itself.
 DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin = true);
 
+/// How ViewAt looks at a directory.
+enum class LookAt {
+  kChange,  // to change an entry: a view read just after a change is not read
+            // again for that alone (the host itself refuses a name that is
+            // taken, and an entry gone since is simply not found)
+  kWalk,    // a tree walk's look through its own handle: the view becomes
+            // what that directory holds now, also one replaced since
+};
+
 /// ViewOf for the directory open as `dirfd` (whose path is `host_dir`): the
 /// view is listed from that handle. nullptr with `dos_err` 3 when the view was
 /// listed from another directory than the one open (it was replaced since it
-/// was looked at), unless `adopt` or a fresh look is running.
-DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin = true,
-                bool adopt = false);
+/// was looked at), unless the look is a walk's or a fresh look is running.
+DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, LookAt look);
 
 /// While one stands, directories that were replaced since the program looked
 /// at them (another directory, or a link to one, now stands at their path) are

@@ -1,12 +1,9 @@
 #include "fileops/walk_tree.h"
 
 #include <string>
-#include <vector>
 
 #include "fileops/wildcard.h"
 #include "platform/attributes.h"
-#include "platform/directories.h"
-#include "platform/file_layer.h"
 #include "platform/find.h"
 #include "shell/console_dialogue.h"
 #include "shell/work_files.h"

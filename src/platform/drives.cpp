@@ -415,6 +415,12 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
       if (present) {
         out.host_name = view->HostName(static_cast<size_t>(i));
         out.host = JoinHost(dir, out.host_name);
+        // The root of a write-protected tree is part of it: it is not removed
+        // or renamed through another drive either.
+        struct stat st;
+        if (change && !out.write_protected && !g_protected_roots.empty() &&
+            host::StatAtQuiet(dir_fd.fd(), out.host_name, st) == 0 && IsProtected(st))
+          out.write_protected = true;
       }
       out.parent_fd = std::move(dir_fd);
       return 0;

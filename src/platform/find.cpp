@@ -391,7 +391,7 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
   if (last.empty() || !PatternTo11(last, pat)) return 2;
   int err = 0;
   DirView* view = ViewOf(loc.host, err);
-  if (!view) return err == 3 ? 3 : 3;
+  if (!view) return 3;
   return StartSearch(view, loc.host, -1, loc.at_root, loc.drive ? loc.drive->label : "", pat,
                      attr_mask, fs);
 }

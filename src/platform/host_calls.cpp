@@ -95,6 +95,10 @@ int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_s
 
 int FstatQuiet(int fd, struct stat& st) { return ::fstat(fd, &st); }
 
+int StatAtQuiet(int dirfd, const std::string& name, struct stat& st) {
+  return ::fstatat(dirfd, name.c_str(), &st, 0);
+}
+
 int64_t PositionQuiet(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
 
 bool OnPseudoFileSystem(int fd) {

@@ -55,6 +55,9 @@ int StatQuiet(const std::string& path, struct stat& st);
 /// fstat(2) without the seam, for the layer's own bookkeeping (do two open
 /// handles reach one file).
 int FstatQuiet(int fd, struct stat& st);
+/// fstatat(2) of `name` in `dirfd` (a link followed) without the seam, for the
+/// layer's own bookkeeping (is this the root of a write-protected tree).
+int StatAtQuiet(int dirfd, const std::string& name, struct stat& st);
 
 /// lseek(2) to where a descriptor stands, without the seam: -1 when it has no
 /// position.

@@ -605,10 +605,10 @@ std::unordered_map<std::string, std::unique_ptr<DirView>>& Views() {
 
 }  // namespace
 
-DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
+DirView* ViewOf(const std::string& host_dir, int& dos_err) {
   auto& slot = Views()[host_dir];
   if (!slot) slot = std::make_unique<DirView>(host_dir);
-  if (pin) slot->Pin();
+  slot->Pin();
   dos_err = slot->Refresh();
   if (dos_err == 0) return slot.get();
   if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);

@@ -195,10 +195,9 @@ class DirView {
   PodArray<Name11> kept_;  // sorted
 };
 
-/// The view of the host directory `host_dir`, refreshed. nullptr with `dos_err`
-/// set when the directory cannot be listed. `pin` false: a tree walk's read,
-/// which does not keep the view alive by itself.
-DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin = true);
+/// The view of the host directory `host_dir`, refreshed (and kept for the
+/// run). nullptr with `dos_err` set when the directory cannot be listed.
+DirView* ViewOf(const std::string& host_dir, int& dos_err);
 
 /// How ViewAt looks at a directory.
 enum class LookAt {

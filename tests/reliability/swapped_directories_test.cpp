@@ -175,6 +175,7 @@ TEST(WriteProtectedTree, IsProtectedThroughEveryDriveThatReachesIt) {
       {"Y of the file", "LMEDIA\\FLOPPY\rFKEEP.TXT\rYR\rX"},
       {"C into it", "FOTHER.TXT\rCMEDIA\\FLOPPY\\\rX"},
       {"D of the directory above it, tree and all", "FMEDIA\rDYYX"},
+      {"D of its root, tree and all", "LMEDIA\rFFLOPPY\rDYYX"},
   };
   for (const auto& w : kWrites) {
     SCOPED_TRACE(w.what);

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -80,6 +81,18 @@ int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_s
 int FstatQuiet(int fd, struct stat& st) { return ::fstat(fd, &st); }
 
 int64_t PositionQuiet(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+bool LacksRoom(int fd, uint64_t bytes) {
+  struct statvfs sv;
+  if (::fstatvfs(fd, &sv) != 0) return false;
+  return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize < bytes;
+}
+
+bool LacksRoom(const std::string& path, uint64_t bytes) {
+  struct statvfs sv;
+  if (::statvfs(path.c_str(), &sv) != 0) return false;
+  return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize < bytes;
+}
 
 bool OnPseudoFileSystem(int fd) {
   struct statfs sf;

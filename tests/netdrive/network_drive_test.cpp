@@ -6,10 +6,13 @@
 // closed and the other drives working, and the drive works again once mounted
 // again.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +72,9 @@ std::vector<std::string> Env(const std::string& root) {
 // (pair, with the mount at pair/mnt), and the running pair.
 struct RemoteTree {
   explicit RemoteTree(const Fixture& drive_files) : tree(WithHome(drive_files)) {
+    // The server, its mount and any disk mounted for it later all live in the
+    // test's own mount namespace, entered before the first of them starts.
+    PrivateMountsForThisProcess();
     fs::create_directories(tree.root() + "/pair");
     pair = std::make_unique<SshfsPair>(tree.root() + "/pair", tree.root() + "/srv");
   }
@@ -279,6 +285,105 @@ TEST(NetworkDrive, ACutConnectionEndsTheCommandInTheCriticalErrorReport) {
       }
     }
     EXPECT_EQ(ManifestDiff(before, home_after), "");
+  }
+}
+
+constexpr size_t kServerDiskSize = 96 * 1024;
+
+// Fills the server's disk until `room` bytes (rounded to pages) are left.
+void LeaveRoom(const std::string& dir, size_t room) {
+  std::ofstream f(dir + "/filler", std::ios::binary);
+  const std::string page(4096, 'f');
+  for (size_t used = 0; used + room + page.size() <= kServerDiskSize; used += page.size())
+    f << page;
+}
+
+struct FullCase {
+  const char* what;
+  std::string keys;
+  std::string output;   // under D:\OUT
+  const char* message;  // what the program says when the disk is full
+  bool part_kept;       // the part written stays (else it is deleted)
+};
+
+// The server's disk fills: D:\OUT is a small tmpfs on the server's side, so
+// the failures come as the server and sshfs report them, often late (at a later
+// write, or at the close). Each takes the full-disk path as on a local disk:
+// the copy deletes its part, the squeezer deletes its output, the unsqueezer
+// keeps a true beginning, each with its message once; an older file of the
+// output's name stays whole.
+TEST(NetworkDrive, TheServersDiskFillsUp) {
+  const std::string words = Words();
+  const std::string squeezed = SqueezedByTheProgram(words);
+  ASSERT_GT(squeezed.size(), 40000u);
+  Fixture files = DriveFiles("srv");
+  files.push_back({.path = "srv/words.txt", .content = words});
+  files.push_back({.path = "srv/words.tqt", .content = squeezed});
+  files.push_back({.path = "srv/out/"});
+  RemoteTree remote(files);
+  FW_NEEDS_PAIR(remote);
+  const std::string root = remote.tree.root();
+  const std::string out = root + "/srv/out";
+  const std::string options = "size=" + std::to_string(kServerDiskSize) + ",mode=0755";
+  ASSERT_EQ(::mount("fileward-test", out.c_str(), "tmpfs", 0, options.c_str()), 0)
+      << "cannot mount a small disk for the server: " << std::strerror(errno);
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{out};
+
+  // D: holds BIG.TXT LOCKED.TXT NOTES.TXT OUT RUN.BAT SUB WORDS.TQT WORDS.TXT.
+  const FullCase cases[] = {
+      {"Q S", "       QSD:\\OUT\r", "words.tqt", "Create or write error. Cannot squeeze file.",
+       false},
+      {"Q U", "      QUD:\\OUT\r", "words.txt", "Disk is Full.", true},
+      {"C", "       CD:\\OUT\\\r", "words.txt", "Disk is full...", false},
+  };
+  const std::string* complete_of[] = {&squeezed, &words, &words};
+  int index = 0;
+  for (const FullCase& c : cases) {
+    const std::string& complete = *complete_of[index++];
+    for (const bool older : {false, true})
+      for (size_t room : {size_t{0}, size_t{8192}, size_t{20480}, complete.size() - 6000}) {
+        if (room > kServerDiskSize - 4096) continue;
+        SCOPED_TRACE(std::string(c.what) + ", room " + std::to_string(room) +
+                     (older ? ", over an older file" : ""));
+        // Through the mount, so that what sshfs keeps of the directory stays true.
+        const std::string on_mount = remote.pair->mount() + "/out";
+        fs::remove(on_mount + "/" + c.output);
+        fs::remove(on_mount + "/filler");
+        const std::string kOlder = "an older file, kept whole\n";
+        if (older) std::ofstream(on_mount + "/" + c.output, std::ios::binary) << kOlder;
+        LeaveRoom(on_mount, room);
+        Manifest before = TreeManifest(root + "/srv");
+        before.erase("out/" + c.output);
+        const Manifest home_before = TreeManifest(root + "/home");
+        const std::string keys = c.keys + (older && std::string(c.what) == "C" ? "Y" : "");
+        const LiveResult r = RunLive({.keys = keys, .cwd = remote.pair->mount(), .env = Env(root)});
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
+        EXPECT_EQ(r.fds, (std::vector<std::string>{"0 -> pipe", "1 -> pipe", "2 -> pipe"}));
+        EXPECT_EQ(Count(r.out, Msg(c.message)), 1u) << Visible(r.out);
+        EXPECT_EQ(Count(r.out, kNotReady) + Count(r.out, kGeneral) + Count(r.out, kIoError), 0u)
+            << Visible(r.out);
+        Manifest after = TreeManifest(root + "/srv");
+        after.erase("out/" + c.output);
+        EXPECT_EQ(ManifestDiff(before, after), "") << "nothing else moved, no temporary left";
+        EXPECT_EQ(ManifestDiff(home_before, TreeManifest(root + "/home")), "");
+        std::ifstream f(out + "/" + c.output, std::ios::binary);
+        const std::string got(std::istreambuf_iterator<char>(f), {});
+        if (older) {
+          EXPECT_EQ(got, kOlder) << "the older file stays whole";
+        } else if (c.part_kept) {
+          EXPECT_TRUE(static_cast<bool>(f)) << "the part written is kept";
+          EXPECT_LT(got.size(), complete.size());
+          EXPECT_EQ(complete.compare(0, got.size(), got), 0)
+              << "the part is the start of the output";
+        } else {
+          EXPECT_FALSE(static_cast<bool>(f)) << "the partly written output is deleted";
+        }
+      }
   }
 }
 

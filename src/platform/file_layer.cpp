@@ -596,7 +596,8 @@ int FileClose(int handle) {
       const int r = host::DosError(HostOpKind::kWrite);
       return Fail(r == 0 ? kDiskFull : r);
     }
-    if (closed != 0 && closing.used) {
+    // A full disk or quota reported at the close is no loss for a file only read.
+    if (closed != 0 && closing.used && errno != ENOSPC && errno != EDQUOT) {
       // A network file system reports a lost connection at the close of a file
       // it answered with an early end (or zeros): the bytes handed out may not
       // be the file's, so the close is a failed read.

@@ -200,10 +200,13 @@ long Write(int fd, const void* buf, size_t count) {
 long CopyRange(int in_fd, int out_fd, size_t count, HostCall& injected_side) {
   injected_side = HostCall::kCount;
   for (HostCall side : {HostCall::kRead, HostCall::kWrite}) {
-    if (Injected(side)) {
-      injected_side = side;
-      return -1;
-    }
+    const int err = InjectedFault(side);
+    if (err == 0) continue;
+    injected_side = side;
+    // An early end of the source is an end, not a failure.
+    if (err == kInjectedEnd && side == HostCall::kRead) return 0;
+    errno = err == kInjectedEnd ? EIO : err;
+    return -1;
   }
   long n;
   do {

@@ -387,6 +387,44 @@ TEST(NetworkDrive, TheServersDiskFillsUp) {
   }
 }
 
+// The same failures through the fault-injection seam, on a local drive: the
+// errors of a lost connection, a source that ends before its size (EOF), and a
+// failed close of a file whose bytes were used.
+TEST(NetworkDrive, TheSeamRaisesWhatACutConnectionGives) {
+  struct SeamCase {
+    std::string keys;
+    const char* faults;
+    const char* message;  // shown once
+    bool output_kept;     // D:\NOTES.TXT or D:\NOTES.TQT stays
+  };
+  const SeamCase cases[] = {
+      {"CD:\\\r", "read:1:EOF", "Cannot read source file.", false},
+      {"CD:\\\r", "read:1:ECONNABORTED", kGeneral, true},
+      {"CD:\\\r", "close:1:ECONNRESET", kGeneral, true},
+      {"CD:\\\r", "close:1:EHOSTDOWN", kGeneral, true},
+      {"QSD:\\\r", "read:1:EOF", "Read error. Cannot squeeze file.", false},
+      {"QSD:\\\r", "close:1:ECONNABORTED", kGeneral, true},
+      {"PN\r", "close:1:ENOTCONN", kGeneral, false},
+  };
+  for (const SeamCase& c : cases) {
+    SCOPED_TRACE(c.keys + " " + c.faults);
+    TempTree t({{.path = "c/notes.txt", .content = "first line\nsecond line\n"}, {.path = "d/"}});
+    const LiveResult r =
+        RunLive({.keys = c.keys,
+                 .cwd = t.root() + "/c",
+                 .env = {"PATH=/usr/bin:/bin", "TZ=UTC",
+                         "FILEWARD_DRIVES=C=" + t.root() + "/c,D=" + t.root() + "/d",
+                         "FILEWARD_PRINTER=" + t.root() + "/printed.prn",
+                         std::string("FILEWARD_FAULTS=") + c.faults}});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
+    EXPECT_EQ(r.fds, (std::vector<std::string>{"0 -> pipe", "1 -> pipe", "2 -> pipe"}));
+    EXPECT_EQ(Count(r.out, c.message), 1u) << Visible(r.out);
+    EXPECT_EQ(fs::exists(t.root() + "/d/notes.txt") || fs::exists(t.root() + "/d/notes.tqt"),
+              c.output_kept);
+  }
+}
+
 // A server that stops answering: with the mount's keep-alive the mount gives up
 // after a few seconds, and the command waiting on it ends in the report; the
 // program never hangs.

@@ -124,6 +124,18 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     if (!replacing) dos::FileDelete(destination);
     break;
   }
+  // The source's close is the last word on its bytes: a network file system
+  // reports a cut connection there. So it comes before the destination's close
+  // makes the copy whole (a replacement takes the old file's place there), and
+  // a failed one is a failed read.
+  if (CloseSlot(slots.copy_source) != 0 && !g_stop_flag) {
+    g_stop_flag = true;
+    ShowMessage("Cannot read source file.");
+    const bool replacing = dos::FileReplaces(slots.copy_destination);
+    dos::FileAbandon(slots.copy_destination);
+    slots.copy_destination = 0;
+    if (!replacing) dos::FileDelete(destination);
+  }
   // File systems that report write failures late report them at the close:
   // the copy on disk may be short, so it goes as a failed write does (a
   // replacement that fails to close has already given way to the old file).
@@ -134,13 +146,6 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
       ShowMessage("Disk is full...");
       if (!replacing) dos::FileDelete(destination);
     }
-  }
-  // The source's close is the last word on its bytes: a network file system
-  // reports a cut connection there, so a failed close is a failed read.
-  if (CloseSlot(slots.copy_source) != 0 && !g_stop_flag) {
-    g_stop_flag = true;
-    ShowMessage("Cannot read source file.");
-    dos::FileDelete(destination);
   }
 }
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,10 @@ constexpr int kFirstFileHandle = 5;
 constexpr int kDiskFull = 39;
 // A source that ends before its size: the later DOS number for a read fault.
 constexpr int kReadFault = 30;
+// Network file systems send writes ahead and report a failure at a later call:
+// a disk with less than this free when a write fails with an I/O error has
+// run full meanwhile.
+constexpr uint64_t kNearlyFull = 64 * 1024;
 
 enum class Kind { kFree, kFile, kNul, kCon, kPrinter };
 
@@ -43,6 +49,8 @@ struct Handle {
   // A file opened: its DOS name and host name, for a copy that keeps the name.
   Name11 dos_name{};
   std::string host_name;
+  // A file created: the host path of its directory, to tell a full disk at the close.
+  std::string host_dir;
   // A create over an existing file whose new contents go to a temporary, renamed
   // over the old file at the close; `view` and `view_name` are the old entry's
   // directory view and DOS name, kept true without a re-read.
@@ -372,6 +380,7 @@ int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
     host::StampWithFixedClock(loc.parent_host);  // the new entry changed its directory
   }
   h.fd = fd;
+  h.host_dir = loc.parent_host;
   return NewHandle(h);
 }
 
@@ -454,6 +463,11 @@ int WriteToHost(int fd, const void* buf, unsigned count) {
   unsigned done = 0;
   while (done < count) {
     long n = host::Write(fd, p + done, count - done);
+    // A server whose file protocol has no word for a full disk (SFTP's is a
+    // bare "failure") makes it an I/O error: with no room left for what is to
+    // be written, that is a full disk, as a short write.
+    if (n < 0 && errno == EIO && host::LacksRoom(fd, std::max<uint64_t>(count - done, kNearlyFull)))
+      return kHostWriteShort;
     if (n < 0) return errno == 0 ? kHostWriteShort : errno;
     if (n == 0) return kHostWriteShort;
     done += static_cast<unsigned>(n);
@@ -572,12 +586,18 @@ int FileClose(int handle) {
       // read loses nothing when its close fails. A short replacement never
       // takes the old file's place.
       const int err = errno;
+      // An I/O error on a disk that has run full is the full disk (see
+      // WriteToHost); looked at before a dropped replacement makes room.
+      const bool full =
+          err == EIO && !closing.host_dir.empty() && host::LacksRoom(closing.host_dir, kNearlyFull);
       if (closing.replacement) AbandonReplacement(*closing.replacement);
+      if (full) return Fail(kDiskFull);
       errno = err;
       const int r = host::DosError(HostOpKind::kWrite);
       return Fail(r == 0 ? kDiskFull : r);
     }
-    if (closed != 0 && closing.used) {
+    // A full disk or quota reported at the close is no loss for a file only read.
+    if (closed != 0 && closing.used && errno != ENOSPC && errno != EDQUOT) {
       // A network file system reports a lost connection at the close of a file
       // it answered with an early end (or zeros): the bytes handed out may not
       // be the file's, so the close is a failed read.

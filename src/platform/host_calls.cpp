@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -100,6 +101,18 @@ int StatAtQuiet(int dirfd, const std::string& name, struct stat& st) {
 }
 
 int64_t PositionQuiet(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+bool LacksRoom(int fd, uint64_t bytes) {
+  struct statvfs sv;
+  if (::fstatvfs(fd, &sv) != 0) return false;
+  return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize < bytes;
+}
+
+bool LacksRoom(const std::string& path, uint64_t bytes) {
+  struct statvfs sv;
+  if (::statvfs(path.c_str(), &sv) != 0) return false;
+  return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize < bytes;
+}
 
 bool OnPseudoFileSystem(int fd) {
   struct statfs sf;
@@ -198,10 +211,13 @@ long Write(int fd, const void* buf, size_t count) {
 long CopyRange(int in_fd, int out_fd, size_t count, HostCall& injected_side) {
   injected_side = HostCall::kCount;
   for (HostCall side : {HostCall::kRead, HostCall::kWrite}) {
-    if (Injected(side)) {
-      injected_side = side;
-      return -1;
-    }
+    const int err = InjectedFault(side);
+    if (err == 0) continue;
+    injected_side = side;
+    // An early end of the source is an end, not a failure.
+    if (err == kInjectedEnd && side == HostCall::kRead) return 0;
+    errno = err == kInjectedEnd ? EIO : err;
+    return -1;
   }
   long n;
   do {

@@ -63,6 +63,12 @@ int StatAtQuiet(int dirfd, const std::string& name, struct stat& st);
 /// position.
 int64_t PositionQuiet(int fd);
 
+/// Whether the file system of an open file (or of the entry at `path`) has
+/// fewer than `bytes` bytes free for the caller. Without the seam; false when
+/// unknown.
+bool LacksRoom(int fd, uint64_t bytes);
+bool LacksRoom(const std::string& path, uint64_t bytes);
+
 /// Whether an open file lies on a pseudo file system (proc, sysfs and the like)
 /// whose sizes are no promise of length. Without the seam; false when unknown.
 bool OnPseudoFileSystem(int fd);

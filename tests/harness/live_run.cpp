@@ -111,7 +111,13 @@ LiveResult RunLive(const LiveSetup& setup, const std::string& binary) {
     ::poll(p, 2, 2);
     Drain(out_fd, r.out);
     Drain(err_fd, r.err);
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
+    if (::waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) {
+      if (WIFSTOPPED(status)) {
+        ++r.stops;
+        if (setup.on_stop) setup.on_stop(pid);
+        ::kill(pid, SIGCONT);
+        continue;
+      }
       exited = true;
       break;
     }

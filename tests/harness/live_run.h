@@ -24,6 +24,10 @@ struct LiveSetup {
   /// changing files between two keys).
   std::vector<std::string> later_keys{};
   std::function<void(size_t)> between{};
+  /// Called each time the program stops itself (the seam's SIGSTOP fault: it
+  /// stops just before the host call named), with its pid; the program is
+  /// continued once this returns. Lets a test change the world at that very call.
+  std::function<void(pid_t)> on_stop{};
 };
 
 struct LiveResult {
@@ -33,6 +37,7 @@ struct LiveResult {
   std::vector<std::string> out_at_step{};  // stdout when each later batch was typed
   bool reached_prompt = false;             // it took every key and waited for another
   std::vector<std::string> fds{};          // "N -> target" of each open descriptor at that moment
+  int stops = 0;                           // how often it stopped itself (and was continued)
   int exit_code = -1;                      // -1 when it did not exit normally
   int signal = 0;                          // the signal that ended it, if any
   bool timed_out = false;

@@ -1,7 +1,7 @@
 #pragma once
 // Read-ahead for one open file read from its start in blocks of one size: a
 // second thread reads the next blocks while the caller works on the ones it
-// has, in host reads of kGroup blocks each (blocks 0 to 15, 16 to 31, ...), so
+// has, in host reads of kGroup blocks each (blocks 0 to 31, 32 to 63, ...), so
 // the host's work per read overlaps with the caller's and is paid once per
 // group instead of once per block.
 //
@@ -34,7 +34,7 @@ namespace dos {
 
 class ReadAhead {
  public:
-  static constexpr uint32_t kGroup = 16;  // blocks per host read
+  static constexpr uint32_t kGroup = 32;  // blocks per host read
 
   /// Read-ahead for `handle`, which stays open and owned by the caller, in
   /// blocks of `block_size` bytes (0: none, every read is direct). Nothing is

@@ -80,7 +80,7 @@ TEST_F(ReadAhead, ACallerThatStopsEarlyCostsOneGroupMoreWhateverTheTiming) {
     unsigned blocks_taken;
     long host_reads;
   };
-  for (const Case c : {Case{1, 2}, Case{16, 2}, Case{17, 3}, Case{40, 4}}) {
+  for (const Case c : {Case{1, 2}, Case{32, 2}, Case{33, 3}, Case{70, 4}}) {
     for (int round = 0; round < 20; ++round) {
       const int h = Open(kBlock * 100);
       dos::StartCountingCalls();
@@ -100,7 +100,7 @@ TEST_F(ReadAhead, ACallerThatStopsEarlyCostsOneGroupMoreWhateverTheTiming) {
 // A failed host read reaches the caller at the Read of the first block of its
 // group, with FileRead's answer, and is the last host read.
 TEST_F(ReadAhead, AFailureArrivesAtTheFirstBlockOfItsGroup) {
-  for (const int nth : {1, 2, 5, 10}) {
+  for (const int nth : {1, 2, 3, 5}) {
     for (const char* fault : {"EACCES", "EIO"}) {
       const std::string what = "read:" + std::to_string(nth) + ":" + fault;
       const int h = Open(size_t{kBlock} * 150);

@@ -154,8 +154,8 @@ TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
 
 // Far into a large file the input is read ahead and the output written behind
 // the encoder: a failure there still ends the squeeze as at its own call. The
-// 150-block input takes ten host reads a pass (of sixteen blocks each, the
-// last one short), the output about as many writes.
+// 150-block input takes five host reads a pass (of 32 blocks each, the last
+// one short), the output about ten writes (of sixteen blocks).
 TEST(SqueezeFile, AFailureFarIntoALargeFileEndsTheSqueezeAsAtItsOwnCall) {
   const std::string words = "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n";
   const std::string fail = ScriptMsg("Create or write error. Cannot squeeze file.");
@@ -164,13 +164,13 @@ TEST(SqueezeFile, AFailureFarIntoALargeFileEndsTheSqueezeAsAtItsOwnCall) {
   RunRows({
       {"a failed read in the second pass",
        files,
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:15:EACCES"},
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:8:EACCES"},
        words + ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed read at the end of the first pass",
        files,
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:10:EACCES"},
+       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:5:EACCES"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning,\n" + ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},

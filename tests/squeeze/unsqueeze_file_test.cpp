@@ -34,8 +34,7 @@ std::string Big(size_t n) {
 
 TEST(UnsqueezeFile, FailureTable) {
   const std::string good = Squeezed(kText, "FOX.TXT");
-  // 40 blocks: three host writes of the output (blocks 0-15, 16-31, 32-39),
-  // two host reads of the squeezed file.
+  // 40 blocks: three host writes of the output (blocks 0-15, 16-31, 32-39).
   const std::string big = Big(400000);
   const std::string big_sq = Squeezed(big, "BIG.TXT");
   RunRows({
@@ -157,7 +156,8 @@ TEST(UnsqueezeFile, FailureTable) {
        1,
        {{"fox.txt", std::nullopt}}},
       {"a failed read in the code stream: the run ends, the output stays",
-       {{.path = "big.tqt", .content = big_sq}},
+       // two host reads of 32 blocks
+       {{.path = "big.tqt", .content = Squeezed(Big(700000), "BIG.TXT")}},
        {.args = {"--unsqueeze", "big.tqt"}, .faults = "read:2:EACCES"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") +
            ScriptMsg("Read error. The unsqueezed file may be damaged."),

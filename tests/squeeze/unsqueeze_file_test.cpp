@@ -13,11 +13,6 @@ namespace {
 
 const std::string kText = "The quick brown fox jumps over the lazy dog.\n";
 
-std::string Patched(std::string bytes, size_t at, std::initializer_list<int> with) {
-  for (int b : with) bytes[at++] = static_cast<char>(b);
-  return bytes;
-}
-
 // A header made by hand: magic, checksum 0, name, then `rest`.
 std::string Hand(const std::string& name, std::initializer_list<int> rest) {
   std::string v = "\x76\xFF";
@@ -98,7 +93,7 @@ TEST(UnsqueezeFile, FailureTable) {
       {"a failed close of the output is disk full: the output stays, the run ends",
        {{.path = "big.tqt", .content = big_sq},
         {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
-       {.args = {"--unsqueeze", "big.tqt", "b.tqt"}, .faults = "close:2:ENOSPC"},
+       {.args = {"--unsqueeze", "-j", "1", "big.tqt", "b.tqt"}, .faults = "close:2:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
        {{"big.txt", big}, {"b.txt", std::nullopt}}},
@@ -121,10 +116,10 @@ TEST(UnsqueezeFile, FailureTable) {
        UsqScriptLine("BIG.TQT", "BIG.TXT") +
            ScriptMsg("There was a CRC error. The unsqueezed file may be damaged."),
        1},
-      {"a stop ends the run: the second file is not handled",
+      {"one file after another, a stop ends the run: the second file is not handled",
        {{.path = "a.tqt", .content = Patched(Squeezed("aaa", "A.TXT"), 2, {0, 0})},
         {.path = "b.tqt", .content = Squeezed("bbb", "B.TXT")}},
-       {.args = {"--unsqueeze", "a.tqt", "b.tqt"}},
+       {.args = {"--unsqueeze", "-j", "1", "a.tqt", "b.tqt"}},
        UsqScriptLine("A.TQT", "A.TXT") +
            ScriptMsg("There was a CRC error. The unsqueezed file may be damaged."),
        1,
@@ -138,7 +133,7 @@ TEST(UnsqueezeFile, FailureTable) {
        {{"b.txt", "bbb"}}},
       {"a critical read error ends the run with its message",
        {{.path = "fox.tqt", .content = good}, {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
-       {.args = {"--unsqueeze", "fox.tqt", "b.tqt"}, .faults = "read:1:EIO"},
+       {.args = {"--unsqueeze", "-j", "1", "fox.tqt", "b.tqt"}, .faults = "read:1:EIO"},
        ScriptMsg("Diskette I/O error. Check disk and try again."),
        1,
        {{"fox.txt", std::nullopt}, {"b.txt", std::nullopt}}},
@@ -272,7 +267,7 @@ TEST(UnsqueezeFile, AFailedWriteFarIntoALargeFileKeepsExactlyTheBlocksBeforeIt) 
       {"disk full at the seventh write (blocks 96 to 111)",
        {{.path = "big.tqt", .content = big_sq},
         {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
-       {.args = {"--unsqueeze", "big.tqt", "b.tqt"}, .faults = "write:7:ENOSPC"},
+       {.args = {"--unsqueeze", "-j", "1", "big.tqt", "b.tqt"}, .faults = "write:7:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
        {{"big.txt", big.substr(0, 960000)}, {"b.txt", std::nullopt}}},

@@ -101,6 +101,7 @@ void RunWorkerItems(const WorkerItems& items) {
   std::vector<Running> running;
   int next = 0;       // the next item to start
   int next_take = 0;  // the next item whose result is taken
+  int prepared = 0;   // items prepared so far
   bool stopped = false;
   const int workers = items.workers < 1 ? 1 : items.workers;
   auto blocked = [&](int i) {
@@ -116,9 +117,13 @@ void RunWorkerItems(const WorkerItems& items) {
       results[static_cast<size_t>(next_take)].reset();
       ++next_take;
     }
-    while (!stopped && next < items.count && static_cast<int>(running.size()) < workers &&
-           !blocked(next)) {
-      if (items.prepare) items.prepare(next);
+    while (!stopped && next < items.count && static_cast<int>(running.size()) < workers) {
+      // Prepared once, before it is known whether it must wait.
+      if (prepared == next) {
+        if (items.prepare) items.prepare(next);
+        ++prepared;
+      }
+      if (blocked(next)) break;
       std::optional<Running> r = Start(items, next);
       if (!r) {
         if (!running.empty()) break;  // again once a worker has ended

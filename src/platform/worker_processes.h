@@ -43,8 +43,9 @@ struct WorkerItems {
   /// Whether item `later` must not start while the earlier item `earlier` is
   /// under way (they write the same file); none when empty.
   std::function<bool(int later, int earlier)> must_follow;
-  /// Runs in the program just before item `i` starts (its preparation, which
-  /// may make host calls in the order of the items).
+  /// Runs in the program once for each item, in the order of the items, before
+  /// it is asked whether item `i` must follow another and before it starts
+  /// (its preparation, which may make host calls).
   std::function<void(int i)> prepare;
 };
 

@@ -23,7 +23,7 @@ int ShowUsage() {
   std::fputs(
       "usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n"
       "       fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR]\n"
-      "                FILE...\n"
+      "                [-j N] FILE...\n"
       "       fileward --help | -h | --version | -V\n"
       "\n"
       "Options may stand anywhere among the words; -- ends them.\n"
@@ -37,6 +37,9 @@ int ShowUsage() {
       "  --unsqueeze FILE...  restore each squeezed FILE under its stored name, in\n"
       "                       --output DIR, else next to the file\n"
       "                       (exit status 0 only when every file was done)\n"
+      "  -j N, --jobs N       handle up to N files at once (default: one for each\n"
+      "                       processor; -j 1 one after another); each file comes\n"
+      "                       out as alone, the texts in the order of the files\n"
       "\n"
       "Settings:\n"
       "  --drive L=DIR[:ro][:label=NAME][:size=BYTES][:free=BYTES]\n"
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
   // The squeeze modes handle their files and end; no key is read.
   if (program.mode == fw::ProgramMode::kSqueeze || program.mode == fw::ProgramMode::kUnsqueeze) {
     const char key = program.mode == fw::ProgramMode::kSqueeze ? 'S' : 'U';
-    dos::Terminate(fw::RunSqueezeMode(key, program.output_dir, program.words));
+    dos::Terminate(fw::RunSqueezeMode(key, program.output_dir, program.words, program.jobs));
   }
   dos::ConsoleInit();
   fw::StartUp(program.words);

@@ -12,9 +12,15 @@
 #              (default build/release)
 #   WORK_DIR:  where the inputs and outputs go (default /tmp/fileward-bench)
 #   RUNS=N     rounds (default 11)
+#   PIN=CPU    run every command pinned to that one processor (taskset -c CPU),
+#              so that no helper thread of any side runs beside its main one
 # With FILEWARD_BENCH_CORE=1 the codec core is timed through a small driver
 # (bench/squeeze/codec_bench.cpp, built by CMake) instead of the fileward binary.
 set -euo pipefail
+# Pinned: the script itself, so every command it starts inherits the one CPU.
+if [ -n "${PIN:-}" ] && [ -z "${FILEWARD_BENCH_PINNED:-}" ]; then
+  FILEWARD_BENCH_PINNED=1 exec taskset -c "$PIN" "$0" "$@"
+fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 work=${2:-/tmp/fileward-bench}

@@ -21,12 +21,17 @@ bool BlockRing::Start(std::function<void()> work) {
   filled_.store(0);
   taken_.store(0);
   cancelled_.store(false);
+  return StartHelperThread(helper_, std::move(work));
+}
+
+bool StartHelperThread(std::thread& thread, std::function<void()> work) {
+  if (thread.joinable()) return false;
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
   bool started = true;
   try {
-    helper_ = std::thread(std::move(work));
+    thread = std::thread(std::move(work));
   } catch (const std::system_error&) {
     started = false;
   }

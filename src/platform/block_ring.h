@@ -17,6 +17,11 @@
 
 namespace dos {
 
+/// Starts `work` on `thread` with every signal blocked in it, so the program's
+/// handlers (which put the terminal back) run on the program's own thread.
+/// False when the host will not start a thread.
+bool StartHelperThread(std::thread& thread, std::function<void()> work);
+
 class BlockRing {
  public:
   static constexpr uint32_t kSlots = 64;

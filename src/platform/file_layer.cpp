@@ -475,6 +475,30 @@ int WriteToHost(int fd, const void* buf, unsigned count) {
   return 0;
 }
 
+int GatherToHost(int fd, struct iovec* pieces, int count) {
+  for (;;) {
+    while (count > 0 && pieces->iov_len == 0) {
+      ++pieces;
+      --count;
+    }
+    if (count == 0) return 0;
+    const long n = host::WriteV(fd, pieces, count);
+    if (n < 0) return errno == 0 ? kHostWriteShort : errno;
+    if (n == 0) return kHostWriteShort;
+    // Past the pieces written whole, and into the one written in part.
+    auto left = static_cast<size_t>(n);
+    while (count > 0 && left >= pieces->iov_len) {
+      left -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+      pieces->iov_len -= left;
+    }
+  }
+}
+
 int WriteOutcome(int host_result, unsigned count) {
   if (host_result == 0) return static_cast<int>(count);
   if (host_result == kHostWriteShort) return Fail(kDiskFull);

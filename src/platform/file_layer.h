@@ -9,6 +9,8 @@
 // "|command"; unset: "|lp" when lp is on PATH).
 // Disk and device failures throw CriticalError; disk full is a short write.
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -92,6 +94,12 @@ int HostFileForReading(int handle);
 // CriticalError thrown) exactly as FileWrite fails for the same host result.
 constexpr int kHostWriteShort = -1;
 int WriteToHost(int fd, const void* buf, unsigned count);
+/// WriteToHost of several pieces in turn, gathered into as few host writes as
+/// the host takes (one, unless it takes fewer bytes than asked): the file then
+/// holds the pieces in order, and after a failure a prefix of them.
+/// `pieces` may be changed. At most kMaxGather pieces.
+constexpr int kMaxGather = 64;
+int GatherToHost(int fd, struct iovec* pieces, int count);
 int WriteOutcome(int host_result, unsigned count);
 /// The host descriptor of a handle open on a host file, the handle then counting
 /// as written (its close checks for lost data); -1 for a device or a bad handle.

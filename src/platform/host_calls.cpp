@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <termios.h>
@@ -204,6 +205,15 @@ long Write(int fd, const void* buf, size_t count) {
   long n;
   do {
     n = ::write(fd, buf, count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+long WriteV(int fd, const struct iovec* pieces, int count) {
+  if (Injected(HostCall::kWrite)) return -1;
+  long n;
+  do {
+    n = ::writev(fd, pieces, count);
   } while (n < 0 && errno == EINTR);
   return n;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +105,8 @@ int Open(const std::string& path, int flags, unsigned mode, bool creating,
          bool regular_only = true);
 long Read(int fd, void* buf, size_t count);
 long Write(int fd, const void* buf, size_t count);
+/// writev(2) of `count` pieces: one "write" of the seam, however many pieces.
+long WriteV(int fd, const struct iovec* pieces, int count);
 /// copy_file_range(2) between the current positions of two files. Counts as a
 /// "read" and then a "write" of the seam; an injected fault fails it with
 /// `injected_side` set to that kind. A real failure leaves `injected_side` at

@@ -1,5 +1,7 @@
 #include "platform/write_behind.h"
 
+#include <sys/uio.h>
+
 #include <cstring>
 
 #include "platform/file_layer.h"
@@ -18,22 +20,39 @@ WriteBehind::~WriteBehind() { Stop(); }
 
 void WriteBehind::Run() {
   bool failed = false;
-  for (uint32_t done = 0;;) {
-    const uint32_t ready = ring_.WaitForBlock(done);
-    for (; done != ready; ++done) {
-      const int64_t length = ring_.Result(done);
-      if (length == kEnd) return;
-      // After a failure the blocks are taken and dropped, so the caller never
-      // waits for room that would not come.
-      if (!failed) {
-        const int r = WriteToHost(fd_, ring_.Slot(done), static_cast<unsigned>(length));
-        if (r != 0) {
-          failure_.store(r);
-          failed = true;
+  struct iovec pieces[kGroup];
+  for (uint32_t done = 0, ready = 0;;) {
+    // A group is written once all its blocks are in, or the end came within it.
+    const uint32_t group_end = (done / kGroup + 1) * kGroup;
+    bool end = false;
+    uint32_t last = done;  // the blocks done..last-1 are this group's
+    for (;;) {
+      for (; last != ready && last != group_end; ++last) {
+        if (ring_.Result(last) == kEnd) {
+          end = true;
+          break;
         }
       }
-      ring_.Taken(done);
+      if (end || last == group_end) break;
+      ready = ring_.WaitForBlock(ready);
     }
+    // After a failure the blocks are taken and dropped, so the caller never
+    // waits for room that would not come.
+    if (!failed && last != done) {
+      int n = 0;
+      for (uint32_t b = done; b != last; ++b) {
+        pieces[n].iov_base = ring_.Slot(b);
+        pieces[n].iov_len = static_cast<size_t>(ring_.Result(b));
+        ++n;
+      }
+      const int r = GatherToHost(fd_, pieces, n);
+      if (r != 0) {
+        failure_.store(r);
+        failed = true;
+      }
+    }
+    for (; done != last; ++done) ring_.Taken(done);
+    if (end) return;
   }
 }
 

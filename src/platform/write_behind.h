@@ -4,9 +4,15 @@
 // the cost of writing a file in 10,000-byte blocks is the host's work per call,
 // which then overlaps with the caller's own work instead of adding to it.
 //
-// What the file receives is what FileWrite calls would have given it: the same
-// blocks, one host write sequence each, in the same order, and nothing after the
-// first block that failed. Only the moment the caller learns of a failure moves:
+// The blocks are written in groups of kGroup (blocks 0 to 15, 16 to 31, ...),
+// each group gathered into one host write, as soon as it is whole or the last
+// block is handed over: a write of 10,000 bytes costs the host nearly as much as
+// one of 160,000. The number of host writes therefore follows from the number
+// of blocks alone. What the file receives is what FileWrite calls would have
+// given it: the same bytes in the same order, and after a failure a prefix of
+// the blocks, nothing of a group after the one that failed (a full disk takes
+// what fits of that group, as it takes part of a block written alone). Only the
+// moment the caller learns of a failure moves:
 // a failed block is reported by the next Write, or by Finish, as FileWrite would
 // have reported it (-1 with the DOS error set, or CriticalError thrown), on the
 // caller's thread. A caller that stops at the first failure therefore stops as
@@ -47,6 +53,8 @@ class WriteBehind {
 
  private:
   static constexpr unsigned kEnd = UINT32_MAX;  // a block length: the writer stops
+  static constexpr uint32_t kGroup = 16;        // blocks per host write
+  static_assert(BlockRing::kSlots % kGroup == 0 && kGroup <= BlockRing::kWakeAt);
 
   void Run();
   void Push(const void* buf, unsigned length, bool now);

@@ -1,5 +1,6 @@
 #include "shell/console_dialogue.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -20,6 +21,18 @@ bool g_line_open = false;
 int g_held_blanks = 0;
 // The next text must start on a line of its own (see BreakLineBeforeNext).
 bool g_break_pending = false;
+// Where texts are kept instead of written (RecordOutput), or null.
+std::string* g_record = nullptr;
+
+// One call kept: its kind, the length of its text (four bytes, low first) and
+// the text.
+enum class Kept : char { kConsoleOut = 'O', kTextOut = 'T', kCharOut = 'C', kBreakLine = 'B' };
+void Keep(Kept kind, std::string_view text) {
+  g_record->push_back(static_cast<char>(kind));
+  const auto n = static_cast<uint32_t>(text.size());
+  for (int shift = 0; shift < 32; shift += 8) g_record->push_back(static_cast<char>(n >> shift));
+  g_record->append(text);
+}
 
 // One byte of line output: line ends are a line feed alone, and a line feed
 // that would end an empty line is dropped, so no empty line is written.
@@ -44,9 +57,41 @@ void LineOut(char ch) {
 
 void UseLineOutput() { g_line_output = true; }
 
-void BreakLineBeforeNext() { g_break_pending = g_line_open; }
+void RecordOutput(std::string* record) { g_record = record; }
+
+void ReplayOutput(std::string_view record) {
+  while (record.size() >= 5) {
+    const auto kind = static_cast<Kept>(record[0]);
+    uint32_t n = 0;
+    for (int k = 0; k < 4; ++k)
+      n |= static_cast<uint32_t>(static_cast<uint8_t>(record[1 + k])) << (8 * k);
+    if (n > record.size() - 5) return;
+    const std::string text(record.substr(5, n));
+    record.remove_prefix(5 + n);
+    switch (kind) {
+      case Kept::kConsoleOut:
+        ConsoleOut(text.c_str());
+        break;
+      case Kept::kTextOut:
+        TextOut(text);
+        break;
+      case Kept::kCharOut:
+        if (!text.empty()) CharOut(text[0]);
+        break;
+      case Kept::kBreakLine:
+        BreakLineBeforeNext();
+        break;
+    }
+  }
+}
+
+void BreakLineBeforeNext() {
+  if (g_record != nullptr) return Keep(Kept::kBreakLine, {});
+  g_break_pending = g_line_open;
+}
 
 void ConsoleOut(const char* text) {
+  if (g_record != nullptr) return Keep(Kept::kConsoleOut, text);
   if (g_break_pending && *text != '\0') {
     g_break_pending = false;
     if (*text != '\n') ConsoleOut("\n");
@@ -63,11 +108,13 @@ void ConsoleOut(const char* text) {
 }
 
 void TextOut(std::string_view text) {
+  if (g_record != nullptr) return Keep(Kept::kTextOut, text);
   dos::DirectConsoleWriteText(text);
   if (!text.empty()) g_line_open = text.back() != '\n';
 }
 
 void CharOut(char ch) {
+  if (g_record != nullptr) return Keep(Kept::kCharOut, std::string_view(&ch, 1));
   if (g_break_pending) {
     g_break_pending = false;
     if (ch != '\n') ConsoleOut("\n");

@@ -3,6 +3,7 @@
 // Output only goes forward, line by line; keys are read without the system's echo
 // and the program echoes what it accepts itself.
 
+#include <string>
 #include <string_view>
 
 namespace fw {
@@ -20,6 +21,16 @@ void UseLineOutput();
 /// anything, a line break goes before the next text unless that text begins
 /// with one.
 void BreakLineBeforeNext();
+
+/// From here on the texts given to ConsoleOut, TextOut, CharOut, ShowMessage
+/// and BreakLineBeforeNext are not written but kept in `record`, in order (a
+/// worker process's texts, which the program writes in the order of its
+/// files); null: they are written again.
+void RecordOutput(std::string* record);
+
+/// Writes texts kept by RecordOutput as if they were given now: the bytes are
+/// those the same calls would have written here.
+void ReplayOutput(std::string_view record);
 
 /// Writes the bytes of a file being shown as ConsoleOut writes text (a carriage
 /// return after each line feed), NUL bytes included. Control bytes other than

@@ -1,5 +1,6 @@
 #include "shell/program_arguments.h"
 
+#include <string>
 #include <string_view>
 
 namespace fw {
@@ -44,13 +45,40 @@ bool TakeValued(const std::vector<std::string>& args, size_t& i, std::string_vie
   return false;
 }
 
+// The value of -j: 1 to kMaxJobs, or 0.
+int JobsOf(std::string_view text) {
+  if (text.empty() || text.size() > 4) return 0;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMaxJobs ? n : 0;
+}
+
+// "-j N" or "-jN": true when `word` is that option; `value` is then set, or
+// `missing` when no value follows.
+bool TakeShortJobs(const std::vector<std::string>& args, size_t& i, std::string& value,
+                   bool& missing) {
+  const std::string& word = args[i];
+  if (word.compare(0, 2, "-j") != 0) return false;
+  if (word.size() > 2) {
+    value = word.substr(2);
+    missing = false;
+    return true;
+  }
+  missing = i + 1 == args.size();
+  if (!missing) value = args[++i];
+  return true;
+}
+
 }  // namespace
 
 int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments& out,
                           std::string& error) {
   out = ProgramArguments{};
   std::string first_error;
-  bool mode_given = false, squeeze_asked = false, output_given = false;
+  bool mode_given = false, squeeze_asked = false, output_given = false, jobs_given = false;
   auto fail = [&](std::string text) {
     if (first_error.empty()) first_error = std::move(text);
   };
@@ -93,6 +121,17 @@ int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments
       output_given = true;
       continue;
     }
+    if (TakeValued(args, i, "--jobs", value, missing) || TakeShortJobs(args, i, value, missing)) {
+      if (jobs_given) {
+        fail("-j given twice");
+      } else if (const int n = missing ? 0 : JobsOf(value); n == 0) {
+        fail("-j needs a number of files at once from 1 to " + std::to_string(kMaxJobs));
+      } else {
+        out.jobs = n;
+      }
+      jobs_given = true;
+      continue;
+    }
     bool known = false;
     for (const ModeOption& m : kModeOptions) {
       if (word != m.option) continue;
@@ -110,6 +149,8 @@ int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments
   if (first_error.empty()) {
     if (output_given && !IsSqueezeMode(out.mode)) {
       fail("--output goes with --squeeze or --unsqueeze");
+    } else if (jobs_given && !IsSqueezeMode(out.mode)) {
+      fail("-j goes with --squeeze or --unsqueeze");
     } else if (IsSqueezeMode(out.mode) && out.words.empty()) {
       fail(std::string(OptionOf(out.mode)) + " needs a file");
     }

@@ -19,10 +19,14 @@ namespace fw {
 /// When standard output is no terminal, every text is a line of its own ending
 /// in a line feed (no bell, no empty lines); on a terminal the Q command's
 /// screen, each file's text starting on a line of its own.
+/// With `jobs` above 1 (none: the number of processors) up to that many files
+/// are handled at once, each exactly as alone, their texts in the order of the
+/// files; a stop starts no further file, and files already started beside it
+/// end and are told of after it.
 /// Returns 0 when every file was done, 1 otherwise, 2 when the output directory
 /// lies on no drive, does not exist or is no directory (one line on stderr,
 /// nothing is done then).
 int RunSqueezeMode(char key, const std::optional<std::string>& output_dir,
-                   const std::vector<std::string>& files);
+                   const std::vector<std::string>& files, std::optional<int> jobs);
 
 }  // namespace fw

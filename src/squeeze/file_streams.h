@@ -11,10 +11,9 @@
 namespace fw::sq {
 
 // With `read_ahead` its blocks are read ahead of the codec
-// (platform/read_ahead.h): for the squeezer, which reads its input to the end
-// in every pass, so the reads stay the ones it makes. The unsqueezer stops at
-// the end symbol, which may come before the end of the file, so it reads
-// directly.
+// (platform/read_ahead.h), in host reads of several blocks; the codec sees the
+// same blocks and the same answers as from direct reads. Finish before the
+// handle is closed.
 class HandleSource : public BlockSource {
  public:
   HandleSource(int handle, bool read_ahead)

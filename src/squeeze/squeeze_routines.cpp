@@ -161,7 +161,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
     slots.squeeze_input = 0;
     return OpenFailed(input);
   }
-  HandleSource source(slots.squeeze_input, false);
+  HandleSource source(slots.squeeze_input, true);
   g_input.Attach(&source);
   const HeaderStatus status = ReadSqueezeHeader(g_input, g_header);
   const std::string_view stored(g_header.name, static_cast<size_t>(g_header.name_length));
@@ -176,6 +176,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
     refusal = "%s would be unsqueezed onto itself. File not changed.";
   }
   if (refusal != nullptr) {
+    source.Finish();
     CloseSlot(slots.squeeze_input);
     ShowNamed(refusal, input_name);
     return Outcome::kSkipped;
@@ -193,6 +194,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   slots.squeeze_output = dos::FileCreate(output_path, dos::CreateLinks::kReplace);
   if (slots.squeeze_output == -1) {
     slots.squeeze_output = 0;
+    source.Finish();
     CloseSlot(slots.squeeze_input);
     ShowMessage("Directory is full. Cannot unsqueeze file.");
     return Outcome::kStop;
@@ -206,6 +208,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   // reports it once more.
   const bool flushed = g_output.Flush();
   const bool written = sink.Finish() && flushed;
+  source.Finish();
   // A part is kept under the stored name only where no older file stood: an
   // older file wins over a part, and over damaged contents.
   if (!written) {

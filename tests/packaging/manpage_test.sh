@@ -13,7 +13,7 @@ fi
 text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
 missing=0
 for word in FILEWARD_DRIVES FILEWARD_PRINTER FILEWARD_CHARSET FILEWARD_CASE FILEWARD_DOSRUN \
-  PATH COMSPEC --drive --squeeze --unsqueeze --output --help --version "EXIT STATUS" FILES \
+  PATH COMSPEC --drive --squeeze --unsqueeze --output --jobs --help --version "EXIT STATUS" FILES \
   "DRIVE MAPPINGS" "SQUEEZE MODE"; do
   grep -q -- "$word" <<<"$text" || { echo "page lacks $word" >&2; missing=1; }
 done

@@ -52,27 +52,55 @@ class ReadAhead : public ScratchDrive {
   }
 };
 
-// The same host reads as direct reads, for files ending inside a block, at a
-// block's end, empty, and longer than the ring.
-TEST_F(ReadAhead, MakesTheReadsDirectReadsWouldMake) {
-  for (const size_t length :
-       {size_t{0}, size_t{1}, size_t{kBlock}, size_t{kBlock} * 70, size_t{kBlock} * 200 + 17}) {
+constexpr size_t kGroup = dos::ReadAhead::kGroup;
+
+// The same blocks and answers as direct reads, for files ending inside a block,
+// at a block's end, at a group's end, empty, and longer than both buffers; one
+// host read per group of blocks, the last the first that comes back short.
+TEST_F(ReadAhead, GivesTheBlocksDirectReadsGiveInAHostReadPerGroup) {
+  for (const size_t length : {size_t{0}, size_t{1}, size_t{kBlock}, size_t{kBlock} * kGroup,
+                              size_t{kBlock} * 70, size_t{kBlock} * 200 + 17}) {
     const int h = Open(length);
     const Pass direct = ReadToEnd(h, false);
     ASSERT_EQ(dos::FileSeek(h, 0, dos::kSeekSet), 0);
     const Pass ahead = ReadToEnd(h, true);
     EXPECT_EQ(ahead.bytes, FileText(length)) << length;
     EXPECT_EQ(direct.bytes, FileText(length)) << length;
-    EXPECT_EQ(ahead.host_reads, direct.host_reads) << length;
-    EXPECT_EQ(ahead.host_reads, static_cast<long>(length / kBlock + 1)) << length;
+    EXPECT_EQ(ahead.last, direct.last) << length;
+    EXPECT_EQ(direct.host_reads, static_cast<long>(length / kBlock + 1)) << length;
+    EXPECT_EQ(ahead.host_reads, static_cast<long>(length / (kBlock * kGroup) + 1)) << length;
     dos::FileClose(h);
   }
 }
 
-// A failed read reaches the caller at the Read that asks for that block, with
-// FileRead's answer, and is the last host read.
-TEST_F(ReadAhead, AFailureArrivesAtItsOwnRead) {
-  for (const int nth : {1, 2, 40, 120}) {
+// A caller that stops early (the unsqueezer at its end symbol) has had one
+// group read that it did not use, however the threads ran.
+TEST_F(ReadAhead, ACallerThatStopsEarlyCostsOneGroupMoreWhateverTheTiming) {
+  struct Case {
+    unsigned blocks_taken;
+    long host_reads;
+  };
+  for (const Case c : {Case{1, 2}, Case{32, 2}, Case{33, 3}, Case{70, 4}}) {
+    for (int round = 0; round < 20; ++round) {
+      const int h = Open(kBlock * 100);
+      dos::StartCountingCalls();
+      {
+        dos::ReadAhead reader(h, kBlock);
+        char buf[kBlock];
+        for (unsigned i = 0; i < c.blocks_taken; ++i) {
+          ASSERT_EQ(reader.Read(buf, kBlock), static_cast<int>(kBlock));
+        }
+      }
+      EXPECT_EQ(dos::CountedCalls(dos::HostCall::kRead), c.host_reads) << c.blocks_taken;
+      dos::FileClose(h);
+    }
+  }
+}
+
+// A failed host read reaches the caller at the Read of the first block of its
+// group, with FileRead's answer, and is the last host read.
+TEST_F(ReadAhead, AFailureArrivesAtTheFirstBlockOfItsGroup) {
+  for (const int nth : {1, 2, 3, 5}) {
     for (const char* fault : {"EACCES", "EIO"}) {
       const std::string what = "read:" + std::to_string(nth) + ":" + fault;
       const int h = Open(size_t{kBlock} * 150);
@@ -96,8 +124,9 @@ TEST_F(ReadAhead, AFailureArrivesAtItsOwnRead) {
         }
       }
       dos::ClearFaults();
-      EXPECT_EQ(reads, nth) << what;
-      EXPECT_EQ(got, FileText(size_t{kBlock} * static_cast<size_t>(nth - 1))) << what;
+      const size_t blocks_before = kGroup * static_cast<size_t>(nth - 1);
+      EXPECT_EQ(reads, static_cast<int>(blocks_before) + 1) << what;
+      EXPECT_EQ(got, FileText(kBlock * blocks_before)) << what;
       if (std::string(fault) == "EIO") {
         EXPECT_EQ(critical, dos::kReadFault) << what;
       } else {

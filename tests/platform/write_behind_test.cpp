@@ -44,7 +44,9 @@ class WriteBehind : public ScratchDrive {
   }
 };
 
-TEST_F(WriteBehind, EveryBlockLandsWholeAndInOrderOneHostWriteEach) {
+constexpr int kGroup = 16;  // blocks per host write
+
+TEST_F(WriteBehind, EveryBlockLandsWholeAndInOrderInAHostWritePerGroup) {
   dos::StartCountingCalls();
   const int h = Create();
   {
@@ -54,18 +56,18 @@ TEST_F(WriteBehind, EveryBlockLandsWholeAndInOrderOneHostWriteEach) {
     }
     EXPECT_EQ(behind.Finish(), 0);
   }
-  EXPECT_EQ(dos::CountedCalls(dos::HostCall::kWrite), 500);
+  EXPECT_EQ(dos::CountedCalls(dos::HostCall::kWrite), (500 + kGroup - 1) / kGroup);
   EXPECT_EQ(dos::FileClose(h), 0);
   EXPECT_EQ(Read("out.dat"), Blocks(0, 500));
 }
 
-// The first failed block is the last host write: the caller hears of it at a
-// later Write or at Finish, with FileWrite's error, and nothing after it reaches
-// the file, also when the disk would take the next block again.
+// The first failed host write is the last: the caller hears of it at a later
+// Write or at Finish, with FileWrite's error, and nothing of its group or after
+// it reaches the file, also when the disk would take the next group again.
 TEST_F(WriteBehind, TheFirstFailedBlockEndsTheWritingAndIsReportedLater) {
   for (const char* kind : {"ENOSPC", "EDQUOT"}) {
     for (const bool stays_full : {true, false}) {
-      for (const int nth : {1, 2, 17, 64, 65, 200}) {
+      for (const int nth : {1, 2, 5, 19}) {  // 300 blocks: 19 groups, the last of 12
         const std::string fault = "write:" + std::to_string(nth) + (stays_full ? "+:" : ":") + kind;
         const std::string what = fault;
         const int h = Create();
@@ -86,12 +88,13 @@ TEST_F(WriteBehind, TheFirstFailedBlockEndsTheWritingAndIsReportedLater) {
         }
         dos::ClearFaults();
         EXPECT_EQ(finish, -1) << what;
+        const int blocks_before = (nth - 1) * kGroup;
         if (refused) {
-          EXPECT_GE(*refused, nth) << what;  // reported after the failed block
+          EXPECT_GE(*refused, blocks_before + 1) << what;  // reported after the failed group
         }
         EXPECT_EQ(dos::CountedCalls(dos::HostCall::kWrite), nth) << what;
         EXPECT_EQ(dos::FileClose(h), 0) << what;
-        EXPECT_EQ(Read("out.dat"), Blocks(0, nth - 1)) << what;
+        EXPECT_EQ(Read("out.dat"), Blocks(0, blocks_before)) << what;
       }
     }
   }
@@ -113,7 +116,7 @@ TEST_F(WriteBehind, ADiskErrorIsACriticalErrorOnTheCallersThread) {
   dos::ClearFaults();
   EXPECT_EQ(code, dos::kWriteFault);
   dos::FileClose(h);
-  EXPECT_EQ(Read("out.dat"), Blocks(0, 2));
+  EXPECT_EQ(Read("out.dat"), Blocks(0, 2 * kGroup));
 }
 
 // A critical error elsewhere (a read) unwinds past the write-behind: what was

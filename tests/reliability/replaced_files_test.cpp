@@ -76,7 +76,7 @@ const Replacing kReplacing[] = {
 };
 
 // 3 MiB for the copy (its kernel copies move 1 MiB a call), and the squeezer's
-// and unsqueezer's blocks of 10,000 bytes many times over.
+// and unsqueezer's host writes (sixteen blocks of 10,000 bytes) many times over.
 Fixture Drive(const std::string& big, const std::string& squeezed, const char* output) {
   return {{.path = "drive/"},
           {.path = "drive/w/"},
@@ -131,16 +131,16 @@ TEST(ReplacedFiles, ASignalInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
     const char* faults;  // the call the program stops at, well into its output
   };
   const Stop stops[] = {{"C over an existing file", "write:2:SIGSTOP"},
-                        {"Q U over an existing file", "write:5:SIGSTOP"},
-                        {"Q S over an existing squeezed file", "write:5:SIGSTOP"}};
+                        {"Q U over an existing file", "write:2:SIGSTOP"},
+                        {"Q S over an existing squeezed file", "write:2:SIGSTOP"}};
   for (const Replacing& c : kReplacing) {
     const char* faults = nullptr;
     for (const Stop& s : stops)
       if (std::string(s.command) == c.what) faults = s.faults;
     for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
       SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(sig));
-      TempTree tree(Drive(c.output == std::string("big.tqt") ? big.substr(0, 300000) : big,
-                          squeezed, c.output));
+      const std::string input = c.output == std::string("big.tqt") ? big.substr(0, 600000) : big;
+      TempTree tree(Drive(input, squeezed, c.output));
       const std::string drive = tree.root() + "/drive";
       const int status = SignalAtTheStop(drive, c.keys, faults, sig);
       ASSERT_NE(status, -1) << "the program never reached " << faults;
@@ -153,8 +153,7 @@ TEST(ReplacedFiles, ASignalInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
       } else {
         EXPECT_TRUE(temps.empty()) << temps.front();
       }
-      EXPECT_EQ(ReadFile(drive + "/w/big.txt"),
-                c.output == std::string("big.tqt") ? big.substr(0, 300000) : big);
+      EXPECT_EQ(ReadFile(drive + "/w/big.txt"), input);
     }
   }
 }
@@ -162,8 +161,9 @@ TEST(ReplacedFiles, ASignalInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
 // A full disk from a chosen write on, and a critical error at one: the
 // program says what it always says, the old file is as it was, no temporary.
 TEST(ReplacedFiles, AFullDiskOrACriticalErrorLeavesTheOldFile) {
-  const std::string big = Text(200000);
-  const std::string squeezed = Squeezed(Text(200000));
+  // Several host writes of sixteen blocks each: four for Q U, two for Q S.
+  const std::string big = Text(500000);
+  const std::string squeezed = Squeezed(Text(500000));
   struct Failure {
     const char* command;
     const char* faults;
@@ -175,13 +175,13 @@ TEST(ReplacedFiles, AFullDiskOrACriticalErrorLeavesTheOldFile) {
       {"C over an existing file", "close:1+:EDQUOT", Msg("Disk is full...")},
       {"C over an existing file", "write:1:EIO", io},
       {"Q U over an existing file", "write:1+:ENOSPC", Msg("Disk is Full.")},
-      {"Q U over an existing file", "write:7+:ENOSPC", Msg("Disk is Full.")},
-      {"Q U over an existing file", "write:7:EIO", io},
+      {"Q U over an existing file", "write:3+:ENOSPC", Msg("Disk is Full.")},
+      {"Q U over an existing file", "write:3:EIO", io},
       {"Q S over an existing squeezed file", "write:1+:ENOSPC",
        Msg("Create or write error. Cannot squeeze file.")},
-      {"Q S over an existing squeezed file", "write:4+:ENOSPC",
+      {"Q S over an existing squeezed file", "write:2+:ENOSPC",
        Msg("Create or write error. Cannot squeeze file.")},
-      {"Q S over an existing squeezed file", "write:4:EIO", io},
+      {"Q S over an existing squeezed file", "write:2:EIO", io},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(std::string(f.command) + " with " + f.faults);

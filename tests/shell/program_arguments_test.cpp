@@ -61,6 +61,23 @@ TEST(ProgramArguments, WhatItTakes) {
   }
 }
 
+TEST(ProgramArguments, TheNumberOfFilesAtOnce) {
+  struct Case {
+    Words args;
+    std::optional<int> jobs;
+  } cases[] = {
+      {{"--squeeze", "a"}, std::nullopt},        {{"--squeeze", "-j", "4", "a"}, 4},
+      {{"-j8", "--unsqueeze", "a", "b"}, 8},     {{"--squeeze", "--jobs", "1", "a"}, 1},
+      {{"--squeeze", "--jobs=1024", "a"}, 1024}, {{"--squeeze", "--", "-j", "2"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ProgramArguments got;
+    std::string error;
+    ASSERT_EQ(ParseProgramArguments(c.args, got, error), 0) << error;
+    EXPECT_EQ(got.jobs, c.jobs) << c.args[1];
+  }
+}
+
 TEST(ProgramArguments, WhatItRefuses) {
   const std::string see = " (see fileward --help)";
   struct Case {
@@ -99,6 +116,18 @@ TEST(ProgramArguments, WhatItRefuses) {
       {{"--squeeze", "f", "--output="}, kExitUsage, "--output needs a directory"},
       {{"--squeeze", "--output", "/a", "--output", "/b", "f"}, kExitUsage, "--output given twice"},
       {{"--output", "/o", "B:"}, kExitBadSettings, "--output goes with --squeeze or --unsqueeze"},
+      {{"--squeeze", "-j", "0", "f"},
+       kExitUsage,
+       "-j needs a number of files at once from 1 to 1024"},
+      {{"--squeeze", "-j1025", "f"},
+       kExitUsage,
+       "-j needs a number of files at once from 1 to 1024"},
+      {{"--squeeze", "--jobs=x", "f"},
+       kExitUsage,
+       "-j needs a number of files at once from 1 to 1024"},
+      {{"--squeeze", "f", "-j"}, kExitUsage, "-j needs a number of files at once from 1 to 1024"},
+      {{"--squeeze", "-j2", "-j", "3", "f"}, kExitUsage, "-j given twice"},
+      {{"-j", "2", "B:"}, kExitBadSettings, "-j goes with --squeeze or --unsqueeze"},
       // The first problem is the one reported.
       {{"--frob", "--drive"}, kExitBadSettings, "unknown option --frob"},
   };

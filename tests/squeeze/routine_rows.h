@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "harness/screens.h"
@@ -20,6 +21,12 @@ inline std::string Squeezed(const std::string& content, const std::string& name)
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()),
       name);
   return std::string(v.begin(), v.end());
+}
+
+/// `bytes` with the bytes from `at` on replaced by `with` (a damaged file).
+inline std::string Patched(std::string bytes, size_t at, std::initializer_list<int> with) {
+  for (int b : with) bytes[at++] = static_cast<char>(b);
+  return bytes;
 }
 
 /// The message form as written: blank line, text, bell, blank line.

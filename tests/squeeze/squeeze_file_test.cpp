@@ -79,7 +79,7 @@ TEST(SqueezeFile, Rows) {
        {{"b.tqt", Squeezed("b", "B.TXT")}}},
       {"the output cannot be created: the run ends",
        {{.path = "a.txt", .content = "a"}, {.path = "b.txt", .content = "b"}},
-       {.args = {"--squeeze", "a.txt", "b.txt"}, .faults = "create:1:EACCES"},
+       {.args = {"--squeeze", "-j", "1", "a.txt", "b.txt"}, .faults = "create:1:EACCES"},
        fail,
        1},
       {"a write-protected output drive is a critical error",
@@ -103,20 +103,20 @@ TEST(SqueezeFile, Rows) {
        2},
       {"a failed read deletes the partial output and ends the run",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:9:EACCES"},
+       {.args = {"--squeeze", "-j", "1", "big.bin", "c.txt"}, .faults = "read:2:EACCES"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" +
            ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed block write deletes the partial output and ends the run",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:2:ENOSPC"},
+       {.args = {"--squeeze", "-j", "1", "big.bin", "c.txt"}, .faults = "write:1:ENOSPC"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed close of the output is a failed write: no done., no output, the run ends",
        {{.path = "a.txt", .content = "aaa"}, {.path = "c.txt", .content = "c"}},
-       {.args = {"--squeeze", "a.txt", "c.txt"}, .faults = "close:2:ENOSPC"},
+       {.args = {"--squeeze", "-j", "1", "a.txt", "c.txt"}, .faults = "close:2:ENOSPC"},
        "SQ: A.TXT  -->  A.TQT, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"a.tqt", std::nullopt}, {"c.tqt", std::nullopt}, {"a.txt", "aaa"}}},
@@ -135,15 +135,16 @@ TEST(SqueezeFile, Rows) {
 TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
   const std::string fail = ScriptMsg("Create or write error. Cannot squeeze file.");
   const std::string big = Big(60000);
+  const std::string bigger = Big(600000);  // four host writes of the output
   RunRows({
       {"a disk full from the first write on: the squeeze stops there",
        {{.path = "big.bin", .content = big}, {.path = "c.txt", .content = "c"}},
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:1+:ENOSPC"},
+       {.args = {"--squeeze", "-j", "1", "big.bin", "c.txt"}, .faults = "write:1+:ENOSPC"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" + fail,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a disk full from the third write on: the squeeze stops there",
-       {{.path = "big.bin", .content = big}},
+       {{.path = "big.bin", .content = bigger}},
        {.args = {"--squeeze", "big.bin"}, .faults = "write:3+:ENOSPC"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n" + fail,
        1,
@@ -153,7 +154,8 @@ TEST(SqueezeFile, ADiskThatStaysFullEndsTheSqueezeAtTheFirstFailedWrite) {
 
 // Far into a large file the input is read ahead and the output written behind
 // the encoder: a failure there still ends the squeeze as at its own call. The
-// 150-block input takes 151 reads a pass.
+// 150-block input takes five host reads a pass (of 32 blocks each, the last
+// one short), the output about ten writes (of sixteen blocks).
 TEST(SqueezeFile, AFailureFarIntoALargeFileEndsTheSqueezeAsAtItsOwnCall) {
   const std::string words = "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing,\n";
   const std::string fail = ScriptMsg("Create or write error. Cannot squeeze file.");
@@ -162,25 +164,25 @@ TEST(SqueezeFile, AFailureFarIntoALargeFileEndsTheSqueezeAsAtItsOwnCall) {
   RunRows({
       {"a failed read in the second pass",
        files,
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:200:EACCES"},
+       {.args = {"--squeeze", "-j", "1", "big.bin", "c.txt"}, .faults = "read:8:EACCES"},
        words + ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
       {"a failed read at the end of the first pass",
        files,
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "read:151:EACCES"},
+       {.args = {"--squeeze", "-j", "1", "big.bin", "c.txt"}, .faults = "read:5:EACCES"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning,\n" + ScriptMsg("Read error. Cannot squeeze file."),
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
-      {"a disk full once, at the 60th block",
+      {"a disk full once, at the fifth write",
        files,
-       {.args = {"--squeeze", "big.bin", "c.txt"}, .faults = "write:60:ENOSPC"},
+       {.args = {"--squeeze", "-j", "1", "big.bin", "c.txt"}, .faults = "write:5:ENOSPC"},
        words + fail,
        1,
        {{"big.bqn", std::nullopt}, {"c.tqt", std::nullopt}}},
-      {"a disk that stays full from the 60th block",
+      {"a disk that stays full from the fifth write",
        files,
-       {.args = {"--squeeze", "big.bin"}, .faults = "write:60+:EDQUOT"},
+       {.args = {"--squeeze", "big.bin"}, .faults = "write:5+:EDQUOT"},
        words + fail,
        1,
        {{"big.bqn", std::nullopt}}},

@@ -13,11 +13,6 @@ namespace {
 
 const std::string kText = "The quick brown fox jumps over the lazy dog.\n";
 
-std::string Patched(std::string bytes, size_t at, std::initializer_list<int> with) {
-  for (int b : with) bytes[at++] = static_cast<char>(b);
-  return bytes;
-}
-
 // A header made by hand: magic, checksum 0, name, then `rest`.
 std::string Hand(const std::string& name, std::initializer_list<int> rest) {
   std::string v = "\x76\xFF";
@@ -34,7 +29,8 @@ std::string Big(size_t n) {
 
 TEST(UnsqueezeFile, FailureTable) {
   const std::string good = Squeezed(kText, "FOX.TXT");
-  const std::string big = Big(25000);
+  // 40 blocks: three host writes of the output (blocks 0-15, 16-31, 32-39).
+  const std::string big = Big(400000);
   const std::string big_sq = Squeezed(big, "BIG.TXT");
   RunRows({
       {"a squeezed file is restored under its stored name",
@@ -81,23 +77,23 @@ TEST(UnsqueezeFile, FailureTable) {
        {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:2:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
-       {{"big.txt", big.substr(0, 10000)}}},
+       {{"big.txt", big.substr(0, 160000)}}},
       {"a disk that stays full: the first failed write ends the unsqueeze",
        {{.path = "big.tqt", .content = big_sq}},
        {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:2+:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
-       {{"big.txt", big.substr(0, 10000)}}},
+       {{"big.txt", big.substr(0, 160000)}}},
       {"disk full on the last write",
        {{.path = "big.tqt", .content = big_sq}},
        {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:3:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
-       {{"big.txt", big.substr(0, 20000)}}},
+       {{"big.txt", big.substr(0, 320000)}}},
       {"a failed close of the output is disk full: the output stays, the run ends",
        {{.path = "big.tqt", .content = big_sq},
         {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
-       {.args = {"--unsqueeze", "big.tqt", "b.tqt"}, .faults = "close:2:ENOSPC"},
+       {.args = {"--unsqueeze", "-j", "1", "big.tqt", "b.tqt"}, .faults = "close:2:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
        {{"big.txt", big}, {"b.txt", std::nullopt}}},
@@ -120,10 +116,10 @@ TEST(UnsqueezeFile, FailureTable) {
        UsqScriptLine("BIG.TQT", "BIG.TXT") +
            ScriptMsg("There was a CRC error. The unsqueezed file may be damaged."),
        1},
-      {"a stop ends the run: the second file is not handled",
+      {"one file after another, a stop ends the run: the second file is not handled",
        {{.path = "a.tqt", .content = Patched(Squeezed("aaa", "A.TXT"), 2, {0, 0})},
         {.path = "b.tqt", .content = Squeezed("bbb", "B.TXT")}},
-       {.args = {"--unsqueeze", "a.tqt", "b.tqt"}},
+       {.args = {"--unsqueeze", "-j", "1", "a.tqt", "b.tqt"}},
        UsqScriptLine("A.TQT", "A.TXT") +
            ScriptMsg("There was a CRC error. The unsqueezed file may be damaged."),
        1,
@@ -137,7 +133,7 @@ TEST(UnsqueezeFile, FailureTable) {
        {{"b.txt", "bbb"}}},
       {"a critical read error ends the run with its message",
        {{.path = "fox.tqt", .content = good}, {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
-       {.args = {"--unsqueeze", "fox.tqt", "b.tqt"}, .faults = "read:1:EIO"},
+       {.args = {"--unsqueeze", "-j", "1", "fox.tqt", "b.tqt"}, .faults = "read:1:EIO"},
        ScriptMsg("Diskette I/O error. Check disk and try again."),
        1,
        {{"fox.txt", std::nullopt}, {"b.txt", std::nullopt}}},
@@ -147,7 +143,7 @@ TEST(UnsqueezeFile, FailureTable) {
        UsqScriptLine("BIG.TQT", "BIG.TXT") +
            ScriptMsg("Diskette I/O error. Check disk and try again."),
        1,
-       {{"big.txt", big.substr(0, 10000)}}},
+       {{"big.txt", big.substr(0, 160000)}}},
       {"a failed read in the header: the file is passed over",
        {{.path = "fox.tqt", .content = good}},
        {.args = {"--unsqueeze", "fox.tqt"}, .faults = "read:1:EACCES"},
@@ -155,7 +151,8 @@ TEST(UnsqueezeFile, FailureTable) {
        1,
        {{"fox.txt", std::nullopt}}},
       {"a failed read in the code stream: the run ends, the output stays",
-       {{.path = "big.tqt", .content = Squeezed(Big(60000), "BIG.TXT")}},
+       // two host reads of 32 blocks
+       {{.path = "big.tqt", .content = Squeezed(Big(700000), "BIG.TXT")}},
        {.args = {"--unsqueeze", "big.tqt"}, .faults = "read:2:EACCES"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") +
            ScriptMsg("Read error. The unsqueezed file may be damaged."),
@@ -259,33 +256,34 @@ TEST(UnsqueezeFile, Refusals) {
   });
 }
 
-// Far into a large file the decoder runs ahead of the writes: a failed block
-// write still keeps exactly the blocks before it, though the disk would take
-// the next one again.
+// Far into a large file the decoder runs ahead of the writes: a failed write
+// still keeps exactly the blocks before it, though the disk would take the
+// next one again. The output's 150 blocks go out in ten host writes of up to
+// sixteen blocks.
 TEST(UnsqueezeFile, AFailedWriteFarIntoALargeFileKeepsExactlyTheBlocksBeforeIt) {
   const std::string big = Big(1500000);  // 150 blocks
   const std::string big_sq = Squeezed(big, "BIG.TXT");
   RunRows({
-      {"disk full at the 100th block",
+      {"disk full at the seventh write (blocks 96 to 111)",
        {{.path = "big.tqt", .content = big_sq},
         {.path = "b.tqt", .content = Squeezed("b", "B.TXT")}},
-       {.args = {"--unsqueeze", "big.tqt", "b.tqt"}, .faults = "write:100:ENOSPC"},
+       {.args = {"--unsqueeze", "-j", "1", "big.tqt", "b.tqt"}, .faults = "write:7:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
-       {{"big.txt", big.substr(0, 990000)}, {"b.txt", std::nullopt}}},
-      {"a disk error at the 100th block",
+       {{"big.txt", big.substr(0, 960000)}, {"b.txt", std::nullopt}}},
+      {"a disk error at the seventh write",
        {{.path = "big.tqt", .content = big_sq}},
-       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:100:EIO"},
+       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:7:EIO"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") +
            ScriptMsg("Diskette I/O error. Check disk and try again."),
        1,
-       {{"big.txt", big.substr(0, 990000)}}},
-      {"disk full at the last block",
+       {{"big.txt", big.substr(0, 960000)}}},
+      {"disk full at the last write (blocks 144 to 149)",
        {{.path = "big.tqt", .content = big_sq}},
-       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:150+:ENOSPC"},
+       {.args = {"--unsqueeze", "big.tqt"}, .faults = "write:10+:ENOSPC"},
        UsqScriptLine("BIG.TQT", "BIG.TXT") + ScriptMsg("Disk is Full."),
        1,
-       {{"big.txt", big.substr(0, 1490000)}}},
+       {{"big.txt", big.substr(0, 1440000)}}},
   });
 }
 

@@ -65,7 +65,7 @@ TEST(SqueezeCommandLine, OnAPipeEachMessageIsOneLineEndingInALineFeed) {
         {"out/big.bqn", Squeezed(kBig, "BIG.BIN")}}},
       {"a squeeze that fails half-way: its words end their line, the message has its own",
        Files(),
-       {.args = {"--squeeze", "big.bin", "plain.txt"}, .faults = "read:3:EACCES"},
+       {.args = {"--squeeze", "-j", "1", "big.bin", "plain.txt"}, .faults = "read:1:EACCES"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning,\n"
        "Read error. Cannot squeeze file.\n",
        1,

@@ -216,7 +216,9 @@ TEST(NetworkDrive, ACutConnectionEndsTheCommandInTheCriticalErrorReport) {
       {"D of a tree", "", "     DYY", "unlink", 2, ""},
       {"H", "", "HINNER.TXT\rD", "readdir", 3, ""},
       {"Q S onto the local drive", "", "QSC:\\\r", "read", 2, "big.tqt"},
-      {"Q U onto the local drive", "", "      QUC:\\\r", "read", 2, "words.txt"},
+      // The unsqueezer reads its input ahead, 32 blocks a host read: its one
+      // read of this file is where the connection goes.
+      {"Q U onto the local drive", "", "      QUC:\\\r", "read", 1, "words.txt"},
       {"V, the file being read", "", "V", "read", 1, ""},
   };
   const std::string words = Words();

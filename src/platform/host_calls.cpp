@@ -57,22 +57,47 @@ int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root) {
   return StatMountRootQuiet(path, st, mount_root);
 }
 
-int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root) {
+namespace {
+
+// statx of `path` in `dirfd` (AT_EMPTY_PATH: the handle itself) as a stat
+// result with the fields a directory's view needs (identity, type, time), and
+// whether it is a mount root. -1 with ENOSYS where the kernel has no statx.
+int StatxMountRoot(int dirfd, const char* path, int flags, struct stat& st, bool& mount_root) {
   mount_root = false;
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx sx;
-  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &sx) == 0) {
-    st = {};
-    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    st.st_ino = sx.stx_ino;
-    st.st_mode = sx.stx_mode;
-    mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-                 (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    return 0;
-  }
-  if (errno != ENOSYS) return -1;
+  if (::statx(dirfd, path, flags, STATX_BASIC_STATS, &sx) != 0) return -1;
+  st = {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+  mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+               (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return 0;
+#else
+  (void)dirfd;
+  (void)path;
+  (void)flags;
+  (void)st;
+  errno = ENOSYS;
+  return -1;
 #endif
+}
+
+}  // namespace
+
+int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root) {
+  if (StatxMountRoot(AT_FDCWD, path.c_str(), 0, st, mount_root) == 0) return 0;
+  if (errno != ENOSYS) return -1;
   return ::stat(path.c_str(), &st);
+}
+
+int FstatMountRootQuiet(int fd, struct stat& st, bool& mount_root) {
+  if (StatxMountRoot(fd, "", AT_EMPTY_PATH, st, mount_root) == 0) return 0;
+  if (errno != ENOSYS) return -1;
+  return ::fstat(fd, &st);
 }
 
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
@@ -145,13 +170,25 @@ const struct dirent* DirReader::Next() {
 }
 
 int Open(const std::string& path, int flags, unsigned mode, bool creating, bool regular_only) {
+  if (!regular_only) {
+    if (Injected(creating ? HostCall::kCreate : HostCall::kOpen)) return -1;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+  struct stat st;
+  return OpenRegular(path, flags, mode, creating, st);
+}
+
+int OpenRegular(const std::string& path, int flags, unsigned mode, bool creating, struct stat& st) {
   if (Injected(creating ? HostCall::kCreate : HostCall::kOpen)) return -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 || !regular_only) return fd;
-  struct stat st;
+  if (fd < 0) return fd;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EACCES;
@@ -326,6 +363,9 @@ int OpenAt(int dirfd, const std::string& name, int flags, unsigned mode, bool cr
     fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 || !regular_only) return fd;
+  // A file this open made itself (O_EXCL: no entry stood there, not even a
+  // link) is a new regular file: no need to look.
+  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) return fd;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

@@ -47,6 +47,8 @@ int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root);
 /// whose root was a mount root still is (a network mount that went away leaves
 /// the empty directory it was mounted on).
 int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root);
+/// StatMountRootQuiet of an open directory handle.
+int FstatMountRootQuiet(int fd, struct stat& st, bool& mount_root);
 
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root
 /// still there, has a directory changed since it was listed).
@@ -93,6 +95,8 @@ class DirReader {
 /// device is no DOS file. (The printer target may be a device.)
 int Open(const std::string& path, int flags, unsigned mode, bool creating,
          bool regular_only = true);
+/// Open with `regular_only`, giving the status of the file opened in `st`.
+int OpenRegular(const std::string& path, int flags, unsigned mode, bool creating, struct stat& st);
 long Read(int fd, void* buf, size_t count);
 long Write(int fd, const void* buf, size_t count);
 /// copy_file_range(2) between the current positions of two files. Counts as a

@@ -614,6 +614,23 @@ DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
   return nullptr;
 }
 
+DirView* ViewOfWithStatus(const std::string& host_dir, const struct stat& st, int& dos_err) {
+  auto& slot = Views()[host_dir];
+  if (!slot) slot = std::make_unique<DirView>(host_dir);
+  slot->Pin();
+  dos_err = slot->RefreshWithStatus(st);
+  return dos_err == 0 ? slot.get() : nullptr;
+}
+
+DirView* ViewAtWithStatus(const std::string& host_dir, int dirfd, const struct stat& st,
+                          int& dos_err) {
+  auto& slot = Views()[host_dir];
+  if (!slot) slot = std::make_unique<DirView>(host_dir);
+  slot->Pin();
+  dos_err = slot->RefreshAtWithStatus(dirfd, st);
+  return dos_err == 0 ? slot.get() : nullptr;
+}
+
 DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin, bool adopt) {
   auto& slot = Views()[host_dir];
   if (!slot) slot = std::make_unique<DirView>(host_dir);

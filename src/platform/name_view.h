@@ -115,10 +115,16 @@ class DirView {
   /// is running: see FreshLook). Throws CriticalError for the critical host
   /// errors.
   int Refresh();
+  /// Refresh with the directory's status just looked at (`st`, of its path).
+  int RefreshWithStatus(const struct stat& st) { return RefreshWith(st, -1, false); }
   /// Refresh from the open directory `dirfd`: the view then shows that very
   /// directory, whatever its path names now. 3 when it is not the directory
   /// the view was listed from (and no fresh look is running), unless `adopt`.
   int RefreshAt(int dirfd, bool adopt = false);
+  /// RefreshAt with the handle's status just looked at (`st`, of `dirfd`).
+  int RefreshAtWithStatus(int dirfd, const struct stat& st, bool adopt = false) {
+    return RefreshWith(st, dirfd, adopt);
+  }
   /// Whether the view was listed from the directory with this identity (true
   /// for a view not listed yet: nothing was looked at).
   bool ListedFrom(dev_t dev, ino_t ino) const {
@@ -197,6 +203,9 @@ class DirView {
 /// set when the directory cannot be listed. `pin` false: a tree walk's read,
 /// which does not keep the view alive by itself.
 DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin = true);
+/// ViewOf with the directory's status just looked at (the drive's root, whose
+/// readiness check stats it anyway), so it is not looked at twice.
+DirView* ViewOfWithStatus(const std::string& host_dir, const struct stat& st, int& dos_err);
 
 /// ViewOf for the directory open as `dirfd` (whose path is `host_dir`): the
 /// view is listed from that handle. nullptr with `dos_err` 3 when the view was
@@ -204,6 +213,9 @@ DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin = true);
 /// was looked at), unless `adopt` or a fresh look is running.
 DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin = true,
                 bool adopt = false);
+/// ViewAt with the status of `dirfd` just looked at.
+DirView* ViewAtWithStatus(const std::string& host_dir, int dirfd, const struct stat& st,
+                          int& dos_err);
 
 /// While one stands, directories that were replaced since the program looked
 /// at them (another directory, or a link to one, now stands at their path) are

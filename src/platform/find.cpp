@@ -410,6 +410,18 @@ int FindFirstInWalk(const std::string& host_dir, int dirfd, bool at_root, const 
   return StartSearch(view, host_dir, dirfd, at_root, label, every, 0x3F, fs);
 }
 
+int FindFirstInWalk(const std::string& host_dir, int dirfd, const struct stat& st, bool at_root,
+                    const std::string& label, FindState& fs) {
+  ReleaseSlot(fs.search);
+  fs.search = -1;
+  int err = 0;
+  DirView* view = ViewAtWithStatus(host_dir, dirfd, st, err, false, true);
+  if (!view) return 3;
+  Name11 every;
+  PatternTo11("*.*", every);
+  return StartSearch(view, host_dir, dirfd, at_root, label, every, 0x3F, fs);
+}
+
 std::string FoundHostName(const FindState& fs) {
   auto& slots = Slots();
   if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return {};

@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fault_injection.h"
 
@@ -141,32 +143,65 @@ void StampWithFixedClock(const std::string& path) {
   ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// The kernel's directory record (getdents64), read straight from the
+// descriptor: no stdio-like DIR, whose set-up costs a status and a flags call
+// of every directory listed.
+struct DirReader::Record {
+  uint64_t ino;
+  int64_t off;
+  unsigned short reclen;
+  unsigned char type;
+  char name[1];
+};
+
 DirReader::DirReader(const std::string& path) {
   if (Injected(HostCall::kReaddir)) return;
-  dir_ = ::opendir(path.c_str());
+  do {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  own_ = fd_ >= 0;
 }
 
 DirReader::DirReader(int dirfd) {
   if (Injected(HostCall::kReaddir)) return;
-  // A listing of its own: fdopendir takes over the descriptor it is given.
-  const int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return;
-  dir_ = ::fdopendir(own);
-  if (!dir_) {
-    const int err = errno;
-    ::close(own);
-    errno = err;
+  // A handle opened for reading is listed from its start; a handle that only
+  // names the directory (O_PATH, no read permission needed) gets a listing
+  // of its own.
+  if (::lseek(dirfd, 0, SEEK_SET) == 0) {
+    fd_ = dirfd;
+    return;
   }
+  do {
+    fd_ = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  own_ = fd_ >= 0;
 }
 
 DirReader::~DirReader() {
-  if (dir_) ::closedir(dir_);
+  if (own_) ::close(fd_);
 }
 
-const struct dirent* DirReader::Next() {
-  if (Injected(HostCall::kReaddir)) return nullptr;
+bool DirReader::Next(DirEntry& entry) {
+  if (Injected(HostCall::kReaddir)) return false;
   errno = 0;
-  return ::readdir(dir_);
+  if (fd_ < 0) return false;
+  if (at_ >= filled_) {
+    if (!buf_) buf_ = std::make_unique<char[]>(kBufferSize);
+    long n;
+    do {
+      n = ::syscall(SYS_getdents64, fd_, buf_.get(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    filled_ = static_cast<size_t>(n);
+    at_ = 0;
+  }
+  const char* rec = buf_.get() + at_;
+  unsigned short reclen;
+  std::memcpy(&reclen, rec + offsetof(Record, reclen), sizeof reclen);
+  entry.type = static_cast<unsigned char>(rec[offsetof(Record, type)]);
+  entry.name = rec + offsetof(Record, name);
+  at_ += reclen;
+  return true;
 }
 
 int Open(const std::string& path, int flags, unsigned mode, bool creating, bool regular_only) {
@@ -305,23 +340,33 @@ bool AnchoredPath(int dirfd, const std::string& name, std::string& out) {
 
 }  // namespace
 
-int OpenDir(const std::string& path) {
-  if (Injected(HostCall::kDirOpen)) return -1;
+namespace {
+
+// A directory handle opened for reading, so that the same handle also lists
+// the directory (DirReader); a directory the program may not read is still
+// opened, as a handle that only names it.
+int OpenDirHandle(int dirfd, const char* path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fd = ::openat(dirfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 || errno != EACCES) return fd;
+  do {
+    fd = ::openat(dirfd, path, O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
+}  // namespace
+
+int OpenDir(const std::string& path) {
+  if (Injected(HostCall::kDirOpen)) return -1;
+  return OpenDirHandle(AT_FDCWD, path.c_str(), 0);
+}
+
 int OpenDirAt(int dirfd, const std::string& name, bool follow) {
   if (Injected(HostCall::kDirOpen)) return -1;
-  int fd;
-  do {
-    fd =
-        ::openat(dirfd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenDirHandle(dirfd, name.c_str(), follow ? 0 : O_NOFOLLOW);
 }
 
 int StatAt(int dirfd, const std::string& name, struct stat& st) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,22 +73,35 @@ bool OnPseudoFileSystem(int fd);
 void StampWithFixedClock(int fd);
 void StampWithFixedClock(const std::string& path);
 
+/// One entry of a directory listing: its name (valid until the next Next) and
+/// its d_type (DT_UNKNOWN where the file system does not say).
+struct DirEntry {
+  const char* name = nullptr;
+  unsigned char type = 0;
+};
+
 /// Directory listing. Open counts as one "readdir" call, each Next as another.
 class DirReader {
  public:
   explicit DirReader(const std::string& path);
   /// The listing of the open directory `dirfd` (which stays open and the
-  /// caller's).
+  /// caller's), from its first entry.
   explicit DirReader(int dirfd);
   ~DirReader();
   DirReader(const DirReader&) = delete;
   DirReader& operator=(const DirReader&) = delete;
-  bool ok() const { return dir_ != nullptr; }
-  /// The next entry, nullptr at the end or on failure (errno != 0 then).
-  const struct dirent* Next();
+  bool ok() const { return fd_ >= 0; }
+  /// The next entry into `entry`; false at the end or on failure (errno != 0
+  /// then).
+  bool Next(DirEntry& entry);
 
  private:
-  DIR* dir_ = nullptr;
+  struct Record;
+  static constexpr size_t kBufferSize = 32768;
+  int fd_ = -1;
+  bool own_ = false;
+  std::unique_ptr<char[]> buf_;
+  size_t filled_ = 0, at_ = 0;
 };
 
 /// open(2). With `regular_only`, a FIFO, socket or device file fails with EACCES
@@ -175,8 +189,10 @@ bool IsTerminal(int fd);
 /// opens a directory by its host path (a drive's root); OpenDirAt opens `name`
 /// in the directory `dirfd`, following a symbolic link only when `follow`.
 /// Both count as a "diropen"; -1 with errno (ELOOP or ENOTDIR for a link that is
-/// not followed). The handles only name the directory (O_PATH): they need no
-/// read permission, and serve the *at calls and DirReader.
+/// not followed). The handles are open for reading where the directory may be
+/// read, so DirReader lists it through the same handle; elsewhere they only
+/// name the directory (O_PATH), which needs no read permission. Both serve the
+/// *at calls and DirReader.
 int OpenDir(const std::string& path);
 int OpenDirAt(int dirfd, const std::string& name, bool follow);
 /// fstatat(2) of `name` in `dirfd`. StatAt follows a symbolic link (falling

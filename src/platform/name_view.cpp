@@ -207,8 +207,9 @@ void DirView::Rebuild(int dirfd) {
       ++generation_;
       return;
     }
-    while (const struct dirent* d = reader.Next()) {
-      const char* n = d->d_name;
+    host::DirEntry d;
+    while (reader.Next(d)) {
+      const char* n = d.name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       ViewEntry e;
       uint8_t spelling = 0;
@@ -217,9 +218,9 @@ void DirView::Rebuild(int dirfd) {
       } else {
         e.dos.fill(0);
       }
-      if (d->d_type == DT_DIR)
+      if (d.type == DT_DIR)
         e.flags |= kEntryDir;
-      else if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK)
+      else if (d.type != DT_UNKNOWN && d.type != DT_LNK)
         e.flags |= kEntryNotDir;
       if (!(e.flags & (kEntryHostLower | kEntryHostUpper))) {
         e.host_off = static_cast<uint32_t>(arena.size());
@@ -597,16 +598,27 @@ bool DirView::ShrinkToKept() {
 namespace {
 
 // Never destroyed: a search with static storage may end after other statics.
-std::unordered_map<std::string, std::unique_ptr<DirView>>& Views() {
-  static auto* views = new std::unordered_map<std::string, std::unique_ptr<DirView>>;
+// Keyed by the view's own path, so that a hunt that keeps thousands of small
+// views keeps each path once.
+using ViewMap = std::unordered_map<std::string_view, std::unique_ptr<DirView>>;
+ViewMap& Views() {
+  static auto* views = new ViewMap;
   return *views;
+}
+
+// The view of `host_dir`, made (empty) when there is none yet.
+std::unique_ptr<DirView>& Slot(const std::string& host_dir) {
+  ViewMap& views = Views();
+  if (auto it = views.find(host_dir); it != views.end()) return it->second;
+  auto view = std::make_unique<DirView>(host_dir);
+  const std::string_view key = view->path();
+  return views.emplace(key, std::move(view)).first->second;
 }
 
 }  // namespace
 
 DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
-  auto& slot = Views()[host_dir];
-  if (!slot) slot = std::make_unique<DirView>(host_dir);
+  auto& slot = Slot(host_dir);
   if (pin) slot->Pin();
   dos_err = slot->Refresh();
   if (dos_err == 0) return slot.get();
@@ -615,25 +627,24 @@ DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
 }
 
 DirView* ViewOfWithStatus(const std::string& host_dir, const struct stat& st, int& dos_err) {
-  auto& slot = Views()[host_dir];
-  if (!slot) slot = std::make_unique<DirView>(host_dir);
+  auto& slot = Slot(host_dir);
   slot->Pin();
   dos_err = slot->RefreshWithStatus(st);
   return dos_err == 0 ? slot.get() : nullptr;
 }
 
 DirView* ViewAtWithStatus(const std::string& host_dir, int dirfd, const struct stat& st,
-                          int& dos_err) {
-  auto& slot = Views()[host_dir];
-  if (!slot) slot = std::make_unique<DirView>(host_dir);
-  slot->Pin();
-  dos_err = slot->RefreshAtWithStatus(dirfd, st);
-  return dos_err == 0 ? slot.get() : nullptr;
+                          int& dos_err, bool pin, bool adopt) {
+  auto& slot = Slot(host_dir);
+  if (pin) slot->Pin();
+  dos_err = slot->RefreshAtWithStatus(dirfd, st, adopt);
+  if (dos_err == 0) return slot.get();
+  if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);
+  return nullptr;
 }
 
 DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin, bool adopt) {
-  auto& slot = Views()[host_dir];
-  if (!slot) slot = std::make_unique<DirView>(host_dir);
+  auto& slot = Slot(host_dir);
   if (pin) slot->Pin();
   dos_err = slot->RefreshAt(dirfd, adopt);
   if (dos_err == 0) return slot.get();

@@ -215,7 +215,7 @@ DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, bool pin =
                 bool adopt = false);
 /// ViewAt with the status of `dirfd` just looked at.
 DirView* ViewAtWithStatus(const std::string& host_dir, int dirfd, const struct stat& st,
-                          int& dos_err);
+                          int& dos_err, bool pin = true, bool adopt = false);
 
 /// While one stands, directories that were replaced since the program looked
 /// at them (another directory, or a link to one, now stands at their path) are

@@ -364,6 +364,14 @@ int OpenDir(const std::string& path) {
   return OpenDirHandle(AT_FDCWD, path.c_str(), 0);
 }
 
+int OpenDirQuiet(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 int OpenDirAt(int dirfd, const std::string& name, bool follow) {
   if (Injected(HostCall::kDirOpen)) return -1;
   return OpenDirHandle(dirfd, name.c_str(), follow ? 0 : O_NOFOLLOW);
@@ -471,8 +479,42 @@ int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const s
   return ::renameat(from_dir, from.c_str(), to_dir, to.c_str());
 }
 
+namespace {
+
+// getxattrat(2) (Linux 6.13): the attribute of `name` in `dirfd`, looked up
+// from the handle in one step. -1 with ENOSYS on older kernels, which are
+// then not asked again.
+long GetXattrAt(int dirfd, const std::string& name, char* buf, size_t size) {
+#ifdef __linux__
+  static bool missing = false;
+  if (!missing) {
+    constexpr long kGetXattrAt = 464;  // the same number on every architecture
+    struct {
+      uint64_t value;
+      uint32_t size;
+      uint32_t flags;
+    } args = {reinterpret_cast<uintptr_t>(buf), static_cast<uint32_t>(size), 0};
+    const long n = ::syscall(kGetXattrAt, dirfd, name.c_str(), 0, kAttrName, &args, sizeof args);
+    if (n >= 0 || errno != ENOSYS) return n;
+    missing = true;
+  }
+#endif
+  (void)dirfd;
+  (void)name;
+  (void)buf;
+  (void)size;
+  errno = ENOSYS;
+  return -1;
+}
+
+}  // namespace
+
 long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size) {
   if (Injected(HostCall::kXattr)) return -1;
+  if (!g_xattr_unsupported) {
+    const long n = GetXattrAt(dirfd, name, buf, size);
+    if (n >= 0 || errno != ENOSYS) return n;
+  }
   std::string path;
   if (g_xattr_unsupported || !AnchoredPath(dirfd, name, path)) {
     errno = ENOTSUP;

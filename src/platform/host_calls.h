@@ -195,6 +195,10 @@ bool IsTerminal(int fd);
 /// *at calls and DirReader.
 int OpenDir(const std::string& path);
 int OpenDirAt(int dirfd, const std::string& name, bool follow);
+/// A handle that only names the directory at `path` (O_PATH), outside the
+/// seam: for looking at many of its entries one name each, where the path
+/// itself serves as well when it cannot be had. -1 with errno.
+int OpenDirQuiet(const std::string& path);
 /// fstatat(2) of `name` in `dirfd`. StatAt follows a symbolic link (falling
 /// back to the link itself when it dangles), LstatAt never does. Each counts as
 /// a "stat".

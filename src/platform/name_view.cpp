@@ -362,12 +362,16 @@ void DirView::Rebuild(int dirfd) {
     Name11 key;
     unsigned next;
   };
-  std::vector<Hint> hints(first_alias < total ? 1024 : 0);
+  // Sized to the names that need an alias: a walk rebuilds thousands of
+  // small views, and clearing 1,024 hints for each of them was a cost of its own.
+  size_t hint_slots = 1;
+  while (hint_slots < 1024 && hint_slots < 2 * (total - first_alias)) hint_slots *= 2;
+  std::vector<Hint> hints(first_alias < total ? hint_slots : 0);
   std::string base, ext;
   for (size_t i = first_alias; i < total; ++i) {
     AliasParts(arena_name(i), base, ext);
     Name11 key = MakeAlias(base, ext, 1);
-    Hint& hint = hints[Hash11(key) & 1023];
+    Hint& hint = hints[Hash11(key) & (hint_slots - 1)];
     unsigned n = (hint.next != 0 && hint.key == key) ? hint.next : 1;
     for (;; ++n) {
       entries[i].dos = n == 1 ? key : MakeAlias(base, ext, n);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # C of many small files (MULTI-FILE mode, the untagged set, no verification),
-# the whole process from start to X, against `cp` of the same files. Two
-# destinations: a directory made just before the copy (its time stamp is as new
-# as can be), and a directory already holding BIG entries.
-# Goal: at most 1.2 x the time of `cp` in both.
+# the whole process from start to X, against `cp` of the same files. Three
+# destinations: an empty directory left alone for an hour (settled: its time
+# stamp is well in the past), a directory made just before the copy (its time
+# stamp is as new as can be), and a directory already holding BIG entries.
+# Goals: at most 1.1 x the time of `cp` into the settled directory, 1.2 x into
+# the other two.
 #
 #   bench/copy-many/run.sh [path/to/fileward] [WORK_DIR]
 #   FILES=2000 BIG=100000 RUNS=5 bench/copy-many/run.sh
@@ -30,7 +32,10 @@ done
 timed() {
   local kind=$1 cmd=$2
   rm -rf "$DIR/dst"
-  if [[ $kind == fresh ]]; then
+  if [[ $kind == settled ]]; then
+    mkdir "$DIR/dst"
+    touch -d '1 hour ago' "$DIR/dst"
+  elif [[ $kind == fresh ]]; then
     mkdir "$DIR/dst"
   else
     cp -al "$DIR/full" "$DIR/dst"
@@ -46,7 +51,7 @@ timed() {
 export FILEWARD_DRIVES="C=$DIR/src,D=$DIR/dst"
 FW="cd $DIR/src/a && printf 'MCD:\\\\\rUNLC:\\\\B\rCD:\\\\\rUNX' | $BIN"
 CP="cp $DIR/src/a/*.dat $DIR/src/b/*.dat $DIR/dst/"
-for kind in fresh full; do
+for kind in settled fresh full; do
   fw_times=() cp_times=()
   for _ in $(seq "$RUNS"); do
     fw_times+=("$(timed "$kind" "$FW")")
@@ -55,8 +60,9 @@ for kind in fresh full; do
   fw_us=$(printf '%s\n' "${fw_times[@]}" | median)
   cp_us=$(printf '%s\n' "${cp_times[@]}" | median)
   awk -v k="$kind" -v f="$fw_us" -v c="$cp_us" -v n="$RUNS" -v files="$FILES" -v big="$BIG" 'BEGIN {
-    what = k == "fresh" ? "into a new directory" : "into one of " big " entries"
-    printf "%d files of 4 KiB %-26s fileward %8.1f ms   cp %8.1f ms   ratio %.2f x (goal <= 1.2), %d runs\n",
-           files, what, f / 1000, c / 1000, f / c, n
+    what = k == "settled" ? "into a settled directory" : k == "fresh" ? "into a new directory" : "into one of " big " entries"
+    goal = k == "settled" ? "1.1" : "1.2"
+    printf "%d files of 4 KiB %-26s fileward %8.1f ms   cp %8.1f ms   ratio %.2f x (goal <= %s), %d runs\n",
+           files, what, f / 1000, c / 1000, f / c, goal, n
   }'
 done

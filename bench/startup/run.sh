@@ -29,7 +29,8 @@ out=$(cd "$DIR/big" && printf X | "$BIN")
 rc=$?
 set -e
 [[ $rc -eq 1 ]] || { echo "fileward ended with $rc, expected 1" >&2; exit 1; }
-grep -q "Number of files: 1024" <<<"$out" || { echo "unexpected output" >&2; exit 1; }
+shown=$((ENTRIES < 1024 ? ENTRIES : 1024))  # the table holds at most 1,024 entries
+grep -q "Number of files: $shown\b" <<<"$out" || { echo "unexpected output" >&2; exit 1; }
 
 median() {  # median of the numbers on stdin
   sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'

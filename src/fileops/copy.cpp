@@ -70,7 +70,10 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     DiskChangeRecovery();
     return;
   }
-  const bool exists = dos::EntryExists(destination);
+  // Only the overwrite question needs to know beforehand whether the
+  // destination exists; without it the create below refuses the source itself
+  // just as this test does, with the same message.
+  const bool exists = verify && dos::EntryExists(destination);
   // Creating the destination truncates it: if it is the source under another
   // name, the copy would destroy what it reads.
   if (exists && dos::SameFile(source, destination)) {
@@ -78,7 +81,7 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     CloseSlot(slots.copy_source);
     return;
   }
-  if (verify && exists) {
+  if (exists) {
     char question[160];
     std::snprintf(question, sizeof question, "\n%s already exists. Copy over it (Y/N)? ",
                   destination.c_str());

@@ -15,6 +15,10 @@ namespace dos {
 /// entry at `host_path` (its own name `host_name`): the stored value when there
 /// is one, else the defaults (archive for files, hidden for dot-names).
 uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_name, bool is_dir);
+/// StoredAttributeBits of the entry `host_name` of the open directory `dirfd`
+/// (`host_path` names it for the values kept in memory).
+uint8_t StoredAttributeBitsAt(int dirfd, const std::string& host_path, const std::string& host_name,
+                              bool is_dir);
 
 /// Stores the hidden, system and archive bits of `bits` (and read-only for a
 /// directory). 0, or a DOS error.

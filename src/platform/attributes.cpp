@@ -55,14 +55,18 @@ bool ParseDosAttrib(const char* value, size_t size, uint8_t& bits) {
   return true;
 }
 
-uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_name, bool is_dir) {
+namespace {
+
+uint8_t StoredBits(int dirfd, const std::string& host_path, std::string_view host_name,
+                   bool is_dir) {
   auto& mem = MemoryStore();
   if (!mem.empty()) {
     auto it = mem.find(host_path);
     if (it != mem.end()) return it->second & StoredMask(is_dir);
   }
   char buf[64];
-  long n = host::GetDosAttrib(host_path, buf, sizeof buf);
+  long n = dirfd >= 0 ? host::GetDosAttribAt(dirfd, std::string(host_name), buf, sizeof buf)
+                      : host::GetDosAttrib(host_path, buf, sizeof buf);
   uint8_t bits = 0;
   if (n >= 0 && ParseDosAttrib(buf, static_cast<size_t>(n), bits)) return bits & StoredMask(is_dir);
   if (n < 0 && errno != ENODATA && errno != ENOTSUP && errno != ERANGE && errno != EPERM &&
@@ -70,6 +74,17 @@ uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_
     host::DosError(HostOpKind::kRead);  // the critical ones throw
   }
   return Defaults(host_name, is_dir);
+}
+
+}  // namespace
+
+uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_name, bool is_dir) {
+  return StoredBits(-1, host_path, host_name, is_dir);
+}
+
+uint8_t StoredAttributeBitsAt(int dirfd, const std::string& host_path, const std::string& host_name,
+                              bool is_dir) {
+  return StoredBits(dirfd, host_path, host_name, is_dir);
 }
 
 int StoreAttributeBits(const std::string& host_path, bool is_dir, uint8_t bits, int dirfd,

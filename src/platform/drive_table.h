@@ -2,6 +2,8 @@
 // The drive table behind drives.h and the walk from a DOS path to a host entry,
 // shared by the directory, find, file and attribute services.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,8 @@ void SetCurrentDriveIndex(int index);
 /// Throws CriticalError(kNotReady) when the drive's root directory is gone, or
 /// was a mount root when mapped and is none now (its mount went away).
 void CheckDriveReady(const Drive& drive);
+/// CheckDriveReady that gives the root's status it looked at.
+void CheckDriveReady(const Drive& drive, struct stat& st);
 /// Throws CriticalError(kWriteProtect) on a `ro` drive.
 void CheckWritable(const Drive& drive);
 

@@ -112,6 +112,10 @@ void SetCurrentDriveIndex(int index) { g_current = index; }
 
 void CheckDriveReady(const Drive& drive) {
   struct stat st;
+  CheckDriveReady(drive, st);
+}
+
+void CheckDriveReady(const Drive& drive, struct stat& st) {
   bool mount_root = false;
   if ((drive.mount_root ? host::StatMountRootQuiet(drive.root, st, mount_root)
                         : host::StatQuiet(drive.root, st)) != 0) {
@@ -121,6 +125,22 @@ void CheckDriveReady(const Drive& drive) {
   }
   if (!S_ISDIR(st.st_mode) || (drive.mount_root && !mount_root)) throw CriticalError{kNotReady};
 }
+
+namespace {
+
+// CheckDriveReady of a drive whose root is open as `root_fd`: the status of
+// that handle, which the root's view then takes as its look at the directory.
+void CheckDriveReadyAt(const Drive& drive, int root_fd, struct stat& st) {
+  bool mount_root = false;
+  if ((drive.mount_root ? host::FstatMountRootQuiet(root_fd, st, mount_root)
+                        : host::FstatQuiet(root_fd, st)) != 0) {
+    host::DosError(HostOpKind::kRead);
+    throw CriticalError{kNotReady};
+  }
+  if (!S_ISDIR(st.st_mode) || (drive.mount_root && !mount_root)) throw CriticalError{kNotReady};
+}
+
+}  // namespace
 
 void CheckWritable(const Drive& drive) {
   if (drive.read_only) throw CriticalError{kWriteProtect};
@@ -382,10 +402,12 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
   out.drive_index = out.resolved.drive;
   out.drive = GetDrive(out.drive_index);
   const bool change = purpose == LocateFor::kChange;
-  CheckDriveReady(*out.drive);
   const std::vector<std::string>& comps = out.resolved.components;
   std::string dir = out.drive->root;
   DirHandle dir_fd;
+  // The look that tells the drive is ready is also the root view's look at
+  // the root: one status a walk, not two.
+  struct stat root_st;
   if (change) {
     dir_fd.Reset(host::OpenDir(dir));
     if (dir_fd.fd() < 0) {
@@ -393,6 +415,9 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
       host::DosError(HostOpKind::kRead);
       throw CriticalError{kNotReady};  // a root that cannot be opened is no disk to change
     }
+    CheckDriveReadyAt(*out.drive, dir_fd.fd(), root_st);
+  } else {
+    CheckDriveReady(*out.drive, root_st);
   }
   out.at_root = comps.empty();
   if (out.at_root) {
@@ -402,7 +427,11 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
   }
   for (size_t k = 0; k < comps.size(); ++k) {
     int err = 0;
-    DirView* view = change ? ViewAt(dir, dir_fd.fd(), err, LookAt::kChange) : ViewOf(dir, err);
+    DirView* view =
+        k == 0   ? (change ? ViewAtWithStatus(dir, dir_fd.fd(), root_st, err, LookAt::kChange)
+                           : ViewOfWithStatus(dir, root_st, err))
+        : change ? ViewAt(dir, dir_fd.fd(), err, LookAt::kChange)
+                 : ViewOf(dir, err);
     if (!view) return 3;
     Name11 n = To11(comps[k]);
     long i = view->Find(n);

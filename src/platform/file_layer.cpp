@@ -45,6 +45,10 @@ struct Handle {
   // reports the failure only at the close.
   int64_t open_size = -1;
   bool used = false;
+  // Where the reads stand (-1: not known, for good once the descriptor was
+  // handed out), so that an end met at the open-time size needs no host call
+  // to tell.
+  int64_t pos = 0;
   PrinterSink printer;
   // A file opened: its DOS name and host name, for a copy that keeps the name.
   Name11 dos_name{};
@@ -151,7 +155,7 @@ int MakeNew(Located& loc, Make make, std::string& host_name, const std::string& 
   // A copy under its source's own DOS name keeps the source's host name, when no
   // entry of the directory has it.
   if (!preferred.empty()) {
-    if (make(JoinHost(loc.parent_host, preferred)) == 0) {
+    if (make(preferred) == 0) {
       host_name = preferred;
       return 0;
     }
@@ -218,7 +222,7 @@ int LocateExisting(std::string_view name, Located& loc, struct stat& st,
 // then shows) or a file cut short meanwhile: what was read is not the file.
 int CheckWholeEnd(Handle& h) {
   if (h.open_size <= 0) return 0;
-  const int64_t pos = host::PositionQuiet(h.fd);
+  const int64_t pos = h.pos >= 0 ? h.pos : host::PositionQuiet(h.fd);
   if (pos < 0 || pos >= h.open_size) return 0;
   struct stat st;
   if (host::FstatQuiet(h.fd, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
@@ -264,17 +268,24 @@ int FileOpen(std::string_view name, int mode) {
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
   struct stat st;
-  const LocateFor purpose = mode == kOpenRead ? LocateFor::kLook : LocateFor::kChange;
-  if (int r = LocateExisting(name, loc, st, purpose); r != 0) return Fail(r);
-  if (mode != kOpenRead) {
+  int fd = -1;
+  if (mode == kOpenRead) {
+    // The open itself tells a file from a directory or a device, and its
+    // status is the size the reads are held to: no look before it.
+    int r = Locate(name, loc);
+    if (r != 0) return Fail(r == 15 ? 3 : r);
+    if (loc.at_root) return Fail(5);
+    if (loc.index < 0) return Fail(2);
+    fd = host::OpenRegular(loc.host, O_RDONLY, 0, false, st);
+    if (fd < 0) return Fail(host::DosError(HostOpKind::kRead));
+  } else {
+    if (int r = LocateExisting(name, loc, st, LocateFor::kChange); r != 0) return Fail(r);
     CheckWritable(loc);
     if (ReadOnlyFile(st)) return Fail(5);
+    fd = host::OpenAt(loc.parent_fd.fd(), loc.host_name, mode == kOpenWrite ? O_WRONLY : O_RDWR, 0,
+                      false);
+    if (fd < 0) return Fail(host::DosError(HostOpKind::kWrite));
   }
-  int flags = mode == kOpenRead ? O_RDONLY : mode == kOpenWrite ? O_WRONLY : O_RDWR;
-  int fd = mode == kOpenRead ? host::Open(loc.host, flags, 0, false)
-                             : host::OpenAt(loc.parent_fd.fd(), loc.host_name, flags, 0, false);
-  if (fd < 0)
-    return Fail(host::DosError(mode == kOpenRead ? HostOpKind::kRead : HostOpKind::kWrite));
   Handle h;
   h.kind = Kind::kFile;
   h.fd = fd;
@@ -405,7 +416,10 @@ int FileRead(int handle, void* buf, unsigned count) {
       break;
   }
   const int n = ReadOutcome(ReadFromHost(h->fd, buf, count));
-  if (n > 0) h->used = true;
+  if (n > 0) {
+    h->used = true;
+    if (h->pos >= 0) h->pos += n;
+  }
   return n == 0 && count > 0 ? CheckWholeEnd(*h) : n;
 }
 
@@ -430,6 +444,7 @@ int HostFileForReading(int handle) {
   Handle* h = Get(handle);
   if (!h || h->kind != Kind::kFile) return -1;
   h->used = true;
+  h->pos = -1;
   return h->fd;
 }
 
@@ -455,6 +470,7 @@ int FileWrite(int handle, const void* buf, unsigned count) {
       break;
   }
   h->written = true;
+  h->pos = -1;
   return WriteOutcome(WriteToHost(h->fd, buf, count), count);
 }
 
@@ -511,6 +527,7 @@ int HostFileForWriting(int handle) {
   Handle* h = Get(handle);
   if (!h || h->kind != Kind::kFile) return -1;
   h->written = true;
+  h->pos = -1;
   return h->fd;
 }
 
@@ -553,12 +570,18 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
   constexpr size_t kKernelChunk = 1 << 20;
   HostCall side = HostCall::kCount;
   const long n = host::CopyRange(in->fd, out->fd, kKernelChunk, side);
+  Handle& source = g_handles[static_cast<size_t>(from)];
   if (n > 0) {
-    g_handles[static_cast<size_t>(from)].used = true;
+    source.used = true;
+    if (source.pos >= 0) source.pos += n;
     return static_cast<int>(n);
   }
+  // The kernel copy ended where the size at the open says the file ends: that
+  // is the whole file, and no plain read is needed to confirm it.
+  if (n == 0 && side == HostCall::kCount && source.open_size > 0 && source.pos >= source.open_size)
+    return 0;
   // An end the seam made: no plain read confirms it.
-  if (n == 0 && side == HostCall::kRead) return CheckWholeEnd(g_handles[static_cast<size_t>(from)]);
+  if (n == 0 && side == HostCall::kRead) return CheckWholeEnd(source);
   if (n < 0 && side == HostCall::kRead) return Fail(host::DosError(HostOpKind::kRead));
   if (n < 0 && side == HostCall::kWrite) {
     write_failed = true;
@@ -655,6 +678,8 @@ int64_t FileSeek(int handle, int64_t offset, int origin) {
   if (h->kind != Kind::kFile) return 0;
   int whence = origin == kSeekSet ? SEEK_SET : origin == kSeekCur ? SEEK_CUR : SEEK_END;
   int64_t pos = host::Seek(h->fd, offset, whence);
+  // A descriptor handed out to another thread keeps its position unknown.
+  if (h->pos >= 0) h->pos = pos;
   if (pos < 0) return Fail(host::DosError(HostOpKind::kOther));
   return pos;
 }

@@ -39,6 +39,10 @@ struct Search {
   bool walk = false;  // a tree walk's search
   dev_t dev = 0;      // the file system of the directory searched (tree walks)
   int dir_fd = -1;    // the directory searched, open (tree walks; the walk's)
+  // A listing's own handle of the directory, through which its entries are
+  // looked at (each look then resolves one name, not the whole path); -1 for
+  // an exact-name find and where it could not be had (paths serve then).
+  int look_fd = -1;
 };
 
 // Never destroyed: a FindState with static storage may end its search after
@@ -66,6 +70,7 @@ void ReleaseSlot(int slot) {
   auto& slots = Slots();
   if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) return;
   DirView* view = slots[slot].walk ? slots[slot].view : nullptr;
+  host::CloseDir(slots[slot].look_fd);
   slots[slot] = Search{};
   // The walk has left the directory; its view goes unless another search still
   // reads it.
@@ -242,12 +247,16 @@ bool NextEntry(Search& s, FindState& fs) {
       ++s.pos;
       return true;
     }
-    const std::string host = JoinHost(s.dir_host, v.HostName(s.pos));
+    const std::string name = v.HostName(s.pos);
+    const std::string host = JoinHost(s.dir_host, name);
+    auto look = [&](struct stat& st) {
+      return s.look_fd >= 0 ? host::StatAt(s.look_fd, name, st) : host::Stat(host, st);
+    };
     struct stat st;
     bool have_stat = false;
     is_dir = (e.flags & kEntryDir) != 0;
     if (!(e.flags & (kEntryDir | kEntryNotDir))) {
-      if (host::Stat(host, st) != 0) {
+      if (look(st) != 0) {
         if (errno != ENOENT) host::DosError(HostOpKind::kRead);
         continue;  // gone since the listing, or not ours to see
       }
@@ -255,12 +264,13 @@ bool NextEntry(Search& s, FindState& fs) {
       is_dir = S_ISDIR(st.st_mode);
     }
     if (is_dir && !dirs_wanted) continue;
-    uint8_t stored = StoredAttributeBits(host, v.HostName(s.pos), is_dir);
+    uint8_t stored = s.look_fd >= 0 ? StoredAttributeBitsAt(s.look_fd, host, name, is_dir)
+                                    : StoredAttributeBits(host, name, is_dir);
     if (hs_decide) {
       if ((stored & kAttrHidden) && !(s.mask & kAttrHidden)) continue;
       if ((stored & kAttrSystem) && !(s.mask & kAttrSystem)) continue;
     }
-    if (!have_stat && host::Stat(host, st) != 0) {
+    if (!have_stat && look(st) != 0) {
       if (errno != ENOENT) host::DosError(HostOpKind::kRead);
       continue;
     }
@@ -341,6 +351,8 @@ int StartSearch(DirView* view, const std::string& host_dir, int dirfd, bool at_r
   s.label = label;
   s.generation = view->generation();
   fs.dir_id = {};
+  if (dirfd < 0 && std::memchr(pat.data(), '?', pat.size()) != nullptr)
+    s.look_fd = host::OpenDirQuiet(host_dir);
   if (dirfd >= 0) {
     s.walk = true;
     s.dev = view->dev();
@@ -404,6 +416,18 @@ int FindFirstInWalk(const std::string& host_dir, int dirfd, bool at_root, const 
   // The walk's own handle is its look at the directory: the view is what that
   // directory holds now.
   DirView* view = ViewAt(host_dir, dirfd, err, LookAt::kWalk);
+  if (!view) return 3;
+  Name11 every;
+  PatternTo11("*.*", every);
+  return StartSearch(view, host_dir, dirfd, at_root, label, every, 0x3F, fs);
+}
+
+int FindFirstInWalk(const std::string& host_dir, int dirfd, const struct stat& st, bool at_root,
+                    const std::string& label, FindState& fs) {
+  ReleaseSlot(fs.search);
+  fs.search = -1;
+  int err = 0;
+  DirView* view = ViewAtWithStatus(host_dir, dirfd, st, err, LookAt::kWalk);
   if (!view) return 3;
   Name11 every;
   PatternTo11("*.*", every);

@@ -8,6 +8,8 @@
 // A host entry is stat'ed only when it is returned or its attributes decide the
 // match, so reading 1,024 entries of a huge directory stays cheap.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,6 +79,9 @@ bool EntryExists(std::string_view name);
 /// FindFirst.
 int FindFirstInWalk(const std::string& host_dir, int dirfd, bool at_root, const std::string& label,
                     FindState& fs);
+/// FindFirstInWalk with the status of `dirfd` the walk has just looked at.
+int FindFirstInWalk(const std::string& host_dir, int dirfd, const struct stat& st, bool at_root,
+                    const std::string& label, FindState& fs);
 /// The host name of the entry `fs` last found; empty when the search ended.
 std::string FoundHostName(const FindState& fs);
 /// The walk removed the entry `fs` last found: its name names nothing now.

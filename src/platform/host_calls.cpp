@@ -17,8 +17,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fault_injection.h"
 
@@ -39,12 +41,13 @@ bool Injected(HostCall kind) {
 
 // An open that must reach a regular file: anything else (a FIFO, which would
 // block the program for good, a socket, a device) is closed and refused with
-// EACCES. The descriptor was opened with O_NONBLOCK, which stays: it changes
-// nothing for a regular file, and clearing it would cost two calls for every
-// file opened.
-int OnlyRegular(int fd) {
+// EACCES. The file's status goes to `status` when it is asked for. The descriptor was opened with
+// O_NONBLOCK, which stays: it changes nothing for a regular file, and clearing it would cost two
+// calls for every file opened.
+int OnlyRegular(int fd, struct stat* status = nullptr) {
   if (fd < 0) return fd;
-  struct stat st;
+  struct stat own;
+  struct stat& st = status != nullptr ? *status : own;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EACCES;
@@ -75,22 +78,47 @@ int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root) {
   return StatMountRootQuiet(path, st, mount_root);
 }
 
-int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root) {
+namespace {
+
+// statx of `path` in `dirfd` (AT_EMPTY_PATH: the handle itself) as a stat
+// result with the fields a directory's view needs (identity, type, time), and
+// whether it is a mount root. -1 with ENOSYS where the kernel has no statx.
+int StatxMountRoot(int dirfd, const char* path, int flags, struct stat& st, bool& mount_root) {
   mount_root = false;
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx sx;
-  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &sx) == 0) {
-    st = {};
-    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    st.st_ino = sx.stx_ino;
-    st.st_mode = sx.stx_mode;
-    mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-                 (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    return 0;
-  }
-  if (errno != ENOSYS) return -1;
+  if (::statx(dirfd, path, flags, STATX_BASIC_STATS, &sx) != 0) return -1;
+  st = {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+  mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+               (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return 0;
+#else
+  (void)dirfd;
+  (void)path;
+  (void)flags;
+  (void)st;
+  errno = ENOSYS;
+  return -1;
 #endif
+}
+
+}  // namespace
+
+int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root) {
+  if (StatxMountRoot(AT_FDCWD, path.c_str(), 0, st, mount_root) == 0) return 0;
+  if (errno != ENOSYS) return -1;
   return ::stat(path.c_str(), &st);
+}
+
+int FstatMountRootQuiet(int fd, struct stat& st, bool& mount_root) {
+  if (StatxMountRoot(fd, "", AT_EMPTY_PATH, st, mount_root) == 0) return 0;
+  if (errno != ENOSYS) return -1;
+  return ::fstat(fd, &st);
 }
 
 int StatQuiet(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
@@ -150,41 +178,87 @@ void StampWithFixedClock(const std::string& path) {
   ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// The kernel's directory record (getdents64), read straight from the
+// descriptor: no stdio-like DIR, whose set-up costs a status and a flags call
+// of every directory listed.
+struct DirReader::Record {
+  uint64_t ino;
+  int64_t off;
+  unsigned short reclen;
+  unsigned char type;
+  char name[1];
+};
+
 DirReader::DirReader(const std::string& path) {
   if (Injected(HostCall::kReaddir)) return;
-  dir_ = ::opendir(path.c_str());
+  do {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  own_ = fd_ >= 0;
 }
 
 DirReader::DirReader(int dirfd) {
   if (Injected(HostCall::kReaddir)) return;
-  // A listing of its own: fdopendir takes over the descriptor it is given.
-  const int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return;
-  dir_ = ::fdopendir(own);
-  if (!dir_) {
-    const int err = errno;
-    ::close(own);
-    errno = err;
+  // A handle opened for reading is listed from its start; a handle that only
+  // names the directory (O_PATH, no read permission needed) gets a listing
+  // of its own.
+  if (::lseek(dirfd, 0, SEEK_SET) == 0) {
+    fd_ = dirfd;
+    return;
   }
+  do {
+    fd_ = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  own_ = fd_ >= 0;
 }
 
 DirReader::~DirReader() {
-  if (dir_) ::closedir(dir_);
+  if (own_) ::close(fd_);
 }
 
-const struct dirent* DirReader::Next() {
-  if (Injected(HostCall::kReaddir)) return nullptr;
+bool DirReader::Next(DirEntry& entry) {
+  if (Injected(HostCall::kReaddir)) return false;
   errno = 0;
-  return ::readdir(dir_);
+  if (fd_ < 0) return false;
+  if (at_ >= filled_) {
+    if (!buf_) buf_ = std::make_unique<char[]>(kBufferSize);
+    long n;
+    do {
+      n = ::syscall(SYS_getdents64, fd_, buf_.get(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    filled_ = static_cast<size_t>(n);
+    at_ = 0;
+  }
+  const char* rec = buf_.get() + at_;
+  unsigned short reclen;
+  std::memcpy(&reclen, rec + offsetof(Record, reclen), sizeof reclen);
+  entry.type = static_cast<unsigned char>(rec[offsetof(Record, type)]);
+  entry.name = rec + offsetof(Record, name);
+  at_ += reclen;
+  return true;
 }
 
 int Open(const std::string& path, int flags, unsigned mode, bool creating, bool regular_only) {
+  if (!regular_only) {
+    if (Injected(creating ? HostCall::kCreate : HostCall::kOpen)) return -1;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+  struct stat st;
+  return OpenRegular(path, flags, mode, creating, st);
+}
+
+int OpenRegular(const std::string& path, int flags, unsigned mode, bool creating, struct stat& st) {
   if (Injected(creating ? HostCall::kCreate : HostCall::kOpen)) return -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
-  return regular_only ? OnlyRegular(fd) : fd;
+  return OnlyRegular(fd, &st);
 }
 
 long Read(int fd, void* buf, size_t count) {
@@ -305,8 +379,31 @@ bool AnchoredPath(int dirfd, const std::string& name, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// A directory handle opened for reading, so that the same handle also lists
+// the directory (DirReader); a directory the program may not read is still
+// opened, as a handle that only names it.
+int OpenDirHandle(int dirfd, const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::openat(dirfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 || errno != EACCES) return fd;
+  do {
+    fd = ::openat(dirfd, path, O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
 int OpenDir(const std::string& path) {
   if (Injected(HostCall::kDirOpen)) return -1;
+  return OpenDirHandle(AT_FDCWD, path.c_str(), 0);
+}
+
+int OpenDirQuiet(const std::string& path) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -316,12 +413,7 @@ int OpenDir(const std::string& path) {
 
 int OpenDirAt(int dirfd, const std::string& name, bool follow) {
   if (Injected(HostCall::kDirOpen)) return -1;
-  int fd;
-  do {
-    fd =
-        ::openat(dirfd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenDirHandle(dirfd, name.c_str(), follow ? 0 : O_NOFOLLOW);
 }
 
 int StatAt(int dirfd, const std::string& name, struct stat& st) {
@@ -362,7 +454,11 @@ int OpenAt(int dirfd, const std::string& name, int flags, unsigned mode, bool cr
   do {
     fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0), mode);
   } while (fd < 0 && errno == EINTR);
-  return regular_only ? OnlyRegular(fd) : fd;
+  if (fd < 0 || !regular_only) return fd;
+  // A file this open made itself (O_EXCL: no entry stood there, not even a
+  // link) is a new regular file: no need to look.
+  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) return fd;
+  return OnlyRegular(fd);
 }
 
 int UnlinkAt(int dirfd, const std::string& name) {
@@ -414,8 +510,42 @@ int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const s
   return ::renameat(from_dir, from.c_str(), to_dir, to.c_str());
 }
 
+namespace {
+
+// getxattrat(2) (Linux 6.13): the attribute of `name` in `dirfd`, looked up
+// from the handle in one step. -1 with ENOSYS on older kernels, which are
+// then not asked again.
+long GetXattrAt(int dirfd, const std::string& name, char* buf, size_t size) {
+#ifdef __linux__
+  static bool missing = false;
+  if (!missing) {
+    constexpr long kGetXattrAt = 464;  // the same number on every architecture
+    struct {
+      uint64_t value;
+      uint32_t size;
+      uint32_t flags;
+    } args = {reinterpret_cast<uintptr_t>(buf), static_cast<uint32_t>(size), 0};
+    const long n = ::syscall(kGetXattrAt, dirfd, name.c_str(), 0, kAttrName, &args, sizeof args);
+    if (n >= 0 || errno != ENOSYS) return n;
+    missing = true;
+  }
+#endif
+  (void)dirfd;
+  (void)name;
+  (void)buf;
+  (void)size;
+  errno = ENOSYS;
+  return -1;
+}
+
+}  // namespace
+
 long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size) {
   if (Injected(HostCall::kXattr)) return -1;
+  if (!g_xattr_unsupported) {
+    const long n = GetXattrAt(dirfd, name, buf, size);
+    if (n >= 0 || errno != ENOSYS) return n;
+  }
   std::string path;
   if (g_xattr_unsupported || !AnchoredPath(dirfd, name, path)) {
     errno = ENOTSUP;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root);
 /// whose root was a mount root still is (a network mount that went away leaves
 /// the empty directory it was mounted on).
 int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root);
+/// StatMountRootQuiet of an open directory handle.
+int FstatMountRootQuiet(int fd, struct stat& st, bool& mount_root);
 
 /// stat(2) without the seam, for the layer's own bookkeeping (is a drive root
 /// still there, has a directory changed since it was listed).
@@ -80,22 +83,35 @@ bool OnPseudoFileSystem(int fd);
 void StampWithFixedClock(int fd);
 void StampWithFixedClock(const std::string& path);
 
+/// One entry of a directory listing: its name (valid until the next Next) and
+/// its d_type (DT_UNKNOWN where the file system does not say).
+struct DirEntry {
+  const char* name = nullptr;
+  unsigned char type = 0;
+};
+
 /// Directory listing. Open counts as one "readdir" call, each Next as another.
 class DirReader {
  public:
   explicit DirReader(const std::string& path);
   /// The listing of the open directory `dirfd` (which stays open and the
-  /// caller's).
+  /// caller's), from its first entry.
   explicit DirReader(int dirfd);
   ~DirReader();
   DirReader(const DirReader&) = delete;
   DirReader& operator=(const DirReader&) = delete;
-  bool ok() const { return dir_ != nullptr; }
-  /// The next entry, nullptr at the end or on failure (errno != 0 then).
-  const struct dirent* Next();
+  bool ok() const { return fd_ >= 0; }
+  /// The next entry into `entry`; false at the end or on failure (errno != 0
+  /// then).
+  bool Next(DirEntry& entry);
 
  private:
-  DIR* dir_ = nullptr;
+  struct Record;
+  static constexpr size_t kBufferSize = 32768;
+  int fd_ = -1;
+  bool own_ = false;
+  std::unique_ptr<char[]> buf_;
+  size_t filled_ = 0, at_ = 0;
 };
 
 /// open(2). With `regular_only`, a FIFO, socket or device file fails with EACCES
@@ -103,6 +119,8 @@ class DirReader {
 /// device is no DOS file. (The printer target may be a device.)
 int Open(const std::string& path, int flags, unsigned mode, bool creating,
          bool regular_only = true);
+/// Open with `regular_only`, giving the status of the file opened in `st`.
+int OpenRegular(const std::string& path, int flags, unsigned mode, bool creating, struct stat& st);
 long Read(int fd, void* buf, size_t count);
 long Write(int fd, const void* buf, size_t count);
 /// writev(2) of `count` pieces: one "write" of the seam, however many pieces.
@@ -183,10 +201,16 @@ bool IsTerminal(int fd);
 /// opens a directory by its host path (a drive's root); OpenDirAt opens `name`
 /// in the directory `dirfd`, following a symbolic link only when `follow`.
 /// Both count as a "diropen"; -1 with errno (ELOOP or ENOTDIR for a link that is
-/// not followed). The handles only name the directory (O_PATH): they need no
-/// read permission, and serve the *at calls and DirReader.
+/// not followed). The handles are open for reading where the directory may be
+/// read, so DirReader lists it through the same handle; elsewhere they only
+/// name the directory (O_PATH), which needs no read permission. Both serve the
+/// *at calls and DirReader.
 int OpenDir(const std::string& path);
 int OpenDirAt(int dirfd, const std::string& name, bool follow);
+/// A handle that only names the directory at `path` (O_PATH), outside the
+/// seam: for looking at many of its entries one name each, where the path
+/// itself serves as well when it cannot be had. -1 with errno.
+int OpenDirQuiet(const std::string& path);
 /// fstatat(2) of `name` in `dirfd`. StatAt follows a symbolic link (falling
 /// back to the link itself when it dangles), LstatAt never does. Each counts as
 /// a "stat".

@@ -208,8 +208,9 @@ void DirView::Rebuild(int dirfd) {
       ++generation_;
       return;
     }
-    while (const struct dirent* d = reader.Next()) {
-      const char* n = d->d_name;
+    host::DirEntry d;
+    while (reader.Next(d)) {
+      const char* n = d.name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       ViewEntry e;
       uint8_t spelling = 0;
@@ -218,9 +219,9 @@ void DirView::Rebuild(int dirfd) {
       } else {
         e.dos.fill(0);
       }
-      if (d->d_type == DT_DIR)
+      if (d.type == DT_DIR)
         e.flags |= kEntryDir;
-      else if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK)
+      else if (d.type != DT_UNKNOWN && d.type != DT_LNK)
         e.flags |= kEntryNotDir;
       if (!(e.flags & (kEntryHostLower | kEntryHostUpper))) {
         e.host_off = static_cast<uint32_t>(arena.size());
@@ -362,12 +363,16 @@ void DirView::Rebuild(int dirfd) {
     Name11 key;
     unsigned next;
   };
-  std::vector<Hint> hints(first_alias < total ? 1024 : 0);
+  // Sized to the names that need an alias: a walk rebuilds thousands of
+  // small views, and clearing 1,024 hints for each of them was a cost of its own.
+  size_t hint_slots = 1;
+  while (hint_slots < 1024 && hint_slots < 2 * (total - first_alias)) hint_slots *= 2;
+  std::vector<Hint> hints(first_alias < total ? hint_slots : 0);
   std::string base, ext;
   for (size_t i = first_alias; i < total; ++i) {
     AliasParts(arena_name(i), base, ext);
     Name11 key = MakeAlias(base, ext, 1);
-    Hint& hint = hints[Hash11(key) & 1023];
+    Hint& hint = hints[Hash11(key) & (hint_slots - 1)];
     unsigned n = (hint.next != 0 && hint.key == key) ? hint.next : 1;
     for (;; ++n) {
       entries[i].dos = n == 1 ? key : MakeAlias(base, ext, n);
@@ -598,28 +603,55 @@ bool DirView::ShrinkToKept() {
 namespace {
 
 // Never destroyed: a search with static storage may end after other statics.
-std::unordered_map<std::string, std::unique_ptr<DirView>>& Views() {
-  static auto* views = new std::unordered_map<std::string, std::unique_ptr<DirView>>;
+// Keyed by the view's own path, so that a hunt that keeps thousands of small
+// views keeps each path once.
+using ViewMap = std::unordered_map<std::string_view, std::unique_ptr<DirView>>;
+ViewMap& Views() {
+  static auto* views = new ViewMap;
   return *views;
+}
+
+// The view of `host_dir`, made (empty) when there is none yet.
+std::unique_ptr<DirView>& Slot(const std::string& host_dir) {
+  ViewMap& views = Views();
+  if (auto it = views.find(host_dir); it != views.end()) return it->second;
+  auto view = std::make_unique<DirView>(host_dir);
+  const std::string_view key = view->path();
+  return views.emplace(key, std::move(view)).first->second;
 }
 
 }  // namespace
 
-DirView* ViewOf(const std::string& host_dir, int& dos_err) {
-  auto& slot = Views()[host_dir];
-  if (!slot) slot = std::make_unique<DirView>(host_dir);
-  slot->Pin();
+DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin) {
+  auto& slot = Slot(host_dir);
+  if (pin) slot->Pin();
   dos_err = slot->Refresh();
   if (dos_err == 0) return slot.get();
   if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);
   return nullptr;
 }
 
+DirView* ViewOfWithStatus(const std::string& host_dir, const struct stat& st, int& dos_err) {
+  auto& slot = Slot(host_dir);
+  slot->Pin();
+  dos_err = slot->RefreshWithStatus(st);
+  return dos_err == 0 ? slot.get() : nullptr;
+}
+
+// A walk's look does not keep the view alive by itself: a walk visits every
+// directory of a drive.
+DirView* ViewAtWithStatus(const std::string& host_dir, int dirfd, const struct stat& st,
+                          int& dos_err, LookAt look) {
+  auto& slot = Slot(host_dir);
+  if (look != LookAt::kWalk) slot->Pin();
+  dos_err = slot->RefreshAtWithStatus(dirfd, st, look == LookAt::kWalk, look == LookAt::kChange);
+  if (dos_err == 0) return slot.get();
+  if (!slot->pinned() && slot->size() == 0) Views().erase(host_dir);
+  return nullptr;
+}
+
 DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, LookAt look) {
-  auto& slot = Views()[host_dir];
-  if (!slot) slot = std::make_unique<DirView>(host_dir);
-  // A walk's look does not keep the view alive by itself: a walk visits every
-  // directory of a drive.
+  auto& slot = Slot(host_dir);
   if (look != LookAt::kWalk) slot->Pin();
   dos_err = slot->RefreshAt(dirfd, look == LookAt::kWalk, look == LookAt::kChange);
   if (dos_err == 0) return slot.get();

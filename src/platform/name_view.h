@@ -115,12 +115,19 @@ class DirView {
   /// is running: see FreshLook). Throws CriticalError for the critical host
   /// errors.
   int Refresh();
+  /// Refresh with the directory's status just looked at (`st`, of its path).
+  int RefreshWithStatus(const struct stat& st) { return RefreshWith(st, -1, false, false); }
   /// Refresh from the open directory `dirfd`: the view then shows that very
   /// directory, whatever its path names now. 3 when it is not the directory
   /// the view was listed from (and no fresh look is running), unless `adopt`.
   /// With `trust_racy` a view read just after a change is kept as it is until
   /// the directory's time stamp moves.
   int RefreshAt(int dirfd, bool adopt = false, bool trust_racy = false);
+  /// RefreshAt with the handle's status just looked at (`st`, of `dirfd`).
+  int RefreshAtWithStatus(int dirfd, const struct stat& st, bool adopt = false,
+                          bool trust_racy = false) {
+    return RefreshWith(st, dirfd, adopt, trust_racy);
+  }
   /// Whether the view was listed from the directory with this identity (true
   /// for a view not listed yet: nothing was looked at).
   bool ListedFrom(dev_t dev, ino_t ino) const {
@@ -195,9 +202,13 @@ class DirView {
   PodArray<Name11> kept_;  // sorted
 };
 
-/// The view of the host directory `host_dir`, refreshed (and kept for the
-/// run). nullptr with `dos_err` set when the directory cannot be listed.
-DirView* ViewOf(const std::string& host_dir, int& dos_err);
+/// The view of the host directory `host_dir`, refreshed. nullptr with `dos_err`
+/// set when the directory cannot be listed. `pin` false: a tree walk's read,
+/// which does not keep the view alive by itself.
+DirView* ViewOf(const std::string& host_dir, int& dos_err, bool pin = true);
+/// ViewOf with the directory's status just looked at (the drive's root, whose
+/// readiness check stats it anyway), so it is not looked at twice.
+DirView* ViewOfWithStatus(const std::string& host_dir, const struct stat& st, int& dos_err);
 
 /// How ViewAt looks at a directory.
 enum class LookAt {
@@ -213,6 +224,9 @@ enum class LookAt {
 /// listed from another directory than the one open (it was replaced since it
 /// was looked at), unless the look is a walk's or a fresh look is running.
 DirView* ViewAt(const std::string& host_dir, int dirfd, int& dos_err, LookAt look);
+/// ViewAt with the status of `dirfd` just looked at.
+DirView* ViewAtWithStatus(const std::string& host_dir, int dirfd, const struct stat& st,
+                          int& dos_err, LookAt look);
 
 /// While one stands, directories that were replaced since the program looked
 /// at them (another directory, or a link to one, now stands at their path) are

@@ -73,14 +73,20 @@ bool TreeWalk::Begin(std::string_view dos_dir) {
     return false;
   }
   top.id = IdentityOf(st);
+  top.status = st;
+  top.fresh_status = true;
   levels_.push_back(std::move(top));
   return true;
 }
 
 int TreeWalk::FindFirst(FindState& fs) {
-  const Level& here = levels_.back();
-  return FindFirstInWalk(here.host, here.fd, here.at_root, here.at_root ? label_ : std::string(),
-                         fs);
+  Level& here = levels_.back();
+  const std::string label = here.at_root ? label_ : std::string();
+  if (here.fresh_status) {
+    here.fresh_status = false;
+    return FindFirstInWalk(here.host, here.fd, here.status, here.at_root, label, fs);
+  }
+  return FindFirstInWalk(here.host, here.fd, here.at_root, label, fs);
 }
 
 void TreeWalk::LetGoAbove() {
@@ -116,6 +122,8 @@ bool TreeWalk::Enter(const FindState& fs) {
   sub.host = JoinHost(here.host, name);
   sub.fd = fd;
   sub.id = IdentityOf(st);
+  sub.status = st;
+  sub.fresh_status = true;
   LetGoAbove();
   levels_.push_back(std::move(sub));
   return true;

@@ -12,6 +12,8 @@
 // at most kMaxOpenLevels handles are held, the directories above them are let
 // go and opened again through ".." on the way back, checked the same way.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,10 @@ class TreeWalk {
     int fd = -1;       // the directory, open; -1 while let go
     HostIdentity id;
     bool at_root = false;
+    // The handle's status as the walk checked it on the way in: the first
+    // search of the directory takes it as its look, so it is not asked twice.
+    struct stat status {};
+    bool fresh_status = false;
   };
   void LetGoAbove();
 

@@ -291,5 +291,38 @@ TEST(ReplacedFiles, ACopyNeverTruncatesASourceLinkedWhileTheQuestionWaits) {
   }
 }
 
+// The copy holds a file to the size it had when it was opened: one cut short
+// while "already exists. Copy over it (Y/N)?" waits (the source is open by
+// then) ends before that size, which is a failed read, not a whole copy. The
+// old destination stays as it was, and a source of the same size as at the
+// open is copied whole, its end known without a read of its own.
+TEST(ReplacedFiles, ASourceCutShortWhileTheQuestionWaitsIsAFailedRead) {
+  const std::string source = Text(588895);
+  for (const bool cut : {true, false}) {
+    SCOPED_TRACE(cut ? "cut to half its size" : "left as it was");
+    TempTree tree({{.path = "drive/"},
+                   {.path = "drive/w/"},
+                   {.path = "drive/w/a.txt", .content = source},
+                   {.path = "drive/out/"},
+                   {.path = "drive/out/b.txt", .content = kOld}});
+    const std::string drive = tree.root() + "/drive";
+    const LiveResult r = RunLive({.keys = "  CC:\\OUT\\B.TXT\r",
+                                  .cwd = drive + "/w",
+                                  .env = SweepEnv(drive),
+                                  .later_keys = {"Y"},
+                                  .between = [&](size_t) {
+                                    if (cut) fs::resize_file(drive + "/w/a.txt", source.size() / 2);
+                                  }});
+    ASSERT_EQ(r.out_at_step.size(), 1u) << Visible(r.out);
+    EXPECT_NE(r.out_at_step[0].find("already exists. Copy over it (Y/N)? "), std::string::npos)
+        << Visible(r.out_at_step[0]);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const bool failed = r.out.find(Msg("Cannot read source file.")) != std::string::npos;
+    EXPECT_EQ(failed, cut) << Visible(r.out);
+    EXPECT_EQ(ReadFile(drive + "/out/b.txt"), cut ? std::string(kOld) : source);
+    EXPECT_TRUE(Temporaries(tree.root()).empty());
+  }
+}
+
 }  // namespace
 }  // namespace fw_test

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "harness/mount_namespace.h"
@@ -196,5 +198,20 @@ ProbedRun RunAndProbeDescriptors(const TempTree& tree, const RunSpec& run,
 }
 
 bool CanMountTmpfs() { return WhyNoPrivateMounts().empty(); }
+
+void CheckOutputLeftByAFullDisk(const std::string& path, const std::optional<std::string>& older,
+                                bool part_kept, const std::string& complete) {
+  std::ifstream f(path, std::ios::binary);
+  const std::string got(std::istreambuf_iterator<char>(f), {});
+  if (older) {
+    EXPECT_EQ(got, *older) << "the older file stays whole";
+  } else if (part_kept) {
+    EXPECT_TRUE(static_cast<bool>(f)) << "the part written is kept";
+    EXPECT_LT(got.size(), complete.size());
+    EXPECT_EQ(complete.compare(0, got.size(), got), 0) << "the part is the start of the output";
+  } else {
+    EXPECT_FALSE(static_cast<bool>(f)) << "the partly written output is deleted";
+  }
+}
 
 }  // namespace fw_test

@@ -56,6 +56,13 @@ struct EntryCheck {
 /// Checks each entry; every failure names the entry.
 void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks);
 
+/// What a command that met a full disk leaves of its output, the host file
+/// `path`: the older file whole when one stood there (`older` its contents),
+/// else, when the command keeps its part, a true beginning of `complete`
+/// shorter than it, else nothing.
+void CheckOutputLeftByAFullDisk(const std::string& path, const std::optional<std::string>& older,
+                                bool part_kept, const std::string& complete);
+
 /// A row whose tree may be finished by `setup` (links, modes) before the run.
 struct TreeRow {
   const char* name;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/file_checks.h"
 #include "harness/live_run.h"
 #include "harness/screens.h"
 #include "harness/sshfs_pair.h"
@@ -373,18 +374,9 @@ TEST(NetworkDrive, TheServersDiskFillsUp) {
         after.erase("out/" + c.output);
         EXPECT_EQ(ManifestDiff(before, after), "") << "nothing else moved, no temporary left";
         EXPECT_EQ(ManifestDiff(home_before, TreeManifest(root + "/home")), "");
-        std::ifstream f(out + "/" + c.output, std::ios::binary);
-        const std::string got(std::istreambuf_iterator<char>(f), {});
-        if (older) {
-          EXPECT_EQ(got, kOlder) << "the older file stays whole";
-        } else if (c.part_kept) {
-          EXPECT_TRUE(static_cast<bool>(f)) << "the part written is kept";
-          EXPECT_LT(got.size(), complete.size());
-          EXPECT_EQ(complete.compare(0, got.size(), got), 0)
-              << "the part is the start of the output";
-        } else {
-          EXPECT_FALSE(static_cast<bool>(f)) << "the partly written output is deleted";
-        }
+        CheckOutputLeftByAFullDisk(out + "/" + c.output,
+                                   older ? std::optional<std::string>(kOlder) : std::nullopt,
+                                   c.part_kept, complete);
       }
   }
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "harness/file_checks.h"
 #include "harness/mount_namespace.h"
 #include "harness/screens.h"
 #include "harness/tree_manifest.h"
@@ -136,18 +137,9 @@ TEST(FullDisk, QSqueezeUnsqueezeAndCopyFillASmallDisk) {
         after.erase("drive/out/" + std::string(c.output));
         // The filler's directory entry and sizes are the same; nothing else moved.
         EXPECT_EQ(ManifestDiff(before, after), "");
-        std::ifstream f(out + "/" + c.output, std::ios::binary);
-        const std::string got(std::istreambuf_iterator<char>(f), {});
-        if (older) {
-          EXPECT_EQ(got, kOlder) << "the older file stays whole";
-        } else if (c.part_kept) {
-          EXPECT_TRUE(static_cast<bool>(f)) << "the part written is kept";
-          EXPECT_LT(got.size(), complete.size());
-          EXPECT_EQ(complete.compare(0, got.size(), got), 0)
-              << "the part is the start of the output";
-        } else {
-          EXPECT_FALSE(static_cast<bool>(f)) << "the partly written output is deleted";
-        }
+        CheckOutputLeftByAFullDisk(out + "/" + c.output,
+                                   older ? std::optional<std::string>(kOlder) : std::nullopt,
+                                   c.part_kept, complete);
       }
   }
 }

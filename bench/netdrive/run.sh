@@ -38,7 +38,12 @@ DELAY_MS=${DELAY_MS:-5}
 BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 HERE=$(cd "$(dirname "$0")" && pwd)
 PAIR=$HERE/../../tests/netdrive/sshfs-pair
-[[ $(id -u) == 0 ]] || { echo "run as root: a network namespace, tap devices, a mount" >&2; exit 2; }
+# Without root there is no namespace to make: said, and left, so that the
+# other benchmarks of bench/run-all still run.
+if [[ $(id -u) != 0 ]]; then
+  echo "netdrive: needs root (a network namespace, tap devices, a mount); not run" >&2
+  exit 0
+fi
 
 need=()
 command -v vde_switch >/dev/null && command -v wirefilter >/dev/null || need+=(vde2)

@@ -8,7 +8,9 @@ Prints one line: median wall seconds and peak RSS (MB, one more run under
 
 `setup`, when given, runs (untimed) before every timed command, so that each
 one starts from the same state (a fresh copy to delete, an empty directory to
-fill)."""
+fill). PAIRS_COLD=1 leaves out the warm-up and the runs under /usr/bin/time
+(their peak RSS is printed as 0): for work whose setup empties every cache
+anyway and whose every run is long."""
 import os
 import statistics
 import subprocess
@@ -38,8 +40,10 @@ def peak_rss_mb(cmd, setup):
 def main():
     runs, a, b = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     setup = sys.argv[4] if len(sys.argv) > 4 else ""
-    run(a, setup)
-    run(b, setup)
+    cold = os.environ.get("PAIRS_COLD") == "1"
+    if not cold:
+        run(a, setup)
+        run(b, setup)
     ta, tb, ratios = [], [], []
     for _ in range(runs):
         wa = run(a, setup)
@@ -47,8 +51,9 @@ def main():
         ta.append(wa)
         tb.append(wb)
         ratios.append(wa / wb)
-    print("%.4f %.1f %.4f %.1f %.2f" % (statistics.median(ta), peak_rss_mb(a, setup),
-                                       statistics.median(tb), peak_rss_mb(b, setup),
+    rss_a = 0.0 if cold else peak_rss_mb(a, setup)
+    rss_b = 0.0 if cold else peak_rss_mb(b, setup)
+    print("%.4f %.1f %.4f %.1f %.2f" % (statistics.median(ta), rss_a, statistics.median(tb), rss_b,
                                        statistics.median(ratios)))
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Makes the hunt benchmark's tree: 100 directories, each holding 99 more, so
-10,000 directories, and FILES empty files in each (100 by default: 1,000,000
-files). Half the names are legal 8.3 names, half long names that need aliases.
+"""Makes the hunt benchmark's tree: TOP directories (100 by default), each
+holding 99 more, so TOP x 100 directories, and FILES empty files in each (100
+by default: 1,000,000 files). Half the names are legal 8.3 names, half long names
+that need aliases.
 
-    bench/hunt/make_tree.py DIR [FILES]
+    bench/hunt/make_tree.py DIR [FILES [TOP]]
 """
 import os
 import sys
@@ -18,8 +19,9 @@ def fill(path, files):
 def main():
     root = sys.argv[1]
     files = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    tops = int(sys.argv[3]) if len(sys.argv) > 3 else 100
     os.makedirs(root, exist_ok=True)
-    for top in range(100):
+    for top in range(tops):
         top_path = os.path.join(root, f"dir{top:02d}")
         os.mkdir(top_path)
         fill(top_path, files)

@@ -447,7 +447,11 @@ void ForgetFoundEntry(const FindState& fs) {
   auto& slots = Slots();
   if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return;
   const Search& s = slots[fs.search];
-  if (s.used && s.has_last && s.view) s.view->MarkGone(s.last, s.dir_fd);
+  if (!s.used || !s.has_last || !s.view) return;
+  if (s.walk)
+    s.view->MarkGoneInWalk(s.last, s.dir_fd);
+  else
+    s.view->MarkGone(s.last, s.dir_fd);
 }
 
 int FindNext(FindState& fs) {

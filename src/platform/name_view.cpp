@@ -491,6 +491,17 @@ void DirView::MarkGone(const Name11& dos, int dirfd) {
   NoteOwnChange(dirfd);
 }
 
+void DirView::MarkGoneInWalk(const Name11& dos, int dirfd) {
+  if (pinned_) return MarkGone(dos, dirfd);
+  long i = Find(dos);
+  if (i >= 0) {
+    uint8_t& f = entries_[static_cast<size_t>(i)].flags;
+    f = static_cast<uint8_t>((f & (kEntryHostLower | kEntryHostUpper)) | kEntryGone);
+  }
+  ++generation_;
+  invalid_ = true;
+}
+
 int DirView::RecheckNewName(const Name11& dos) {
   Invalidate();
   if (int err = Refresh(); err != 0) return err;

@@ -169,6 +169,11 @@ class DirView {
   void Bind(const Name11& dos, std::string_view host_name, bool is_dir, int dirfd = -1);
   /// Marks the entry named `dos` gone after the layer removed it.
   void MarkGone(const Name11& dos, int dirfd = -1);
+  /// MarkGone for a tree walk's own delete. In a view only walks read (not
+  /// pinned) the directory's new time stamp is not fetched: the walk goes on
+  /// through the entries it holds, and whoever looks at the directory next reads
+  /// it again. On a network drive that saves a round trip for every entry.
+  void MarkGoneInWalk(const Name11& dos, int dirfd);
   /// Makes the next Refresh re-read the directory (the host showed us an entry
   /// the view did not know).
   void Invalidate() { invalid_ = true; }

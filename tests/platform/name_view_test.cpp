@@ -180,3 +180,32 @@ TEST_F(NameView, ATreeWalkLeavesTheViewsOthersUse) {
   ASSERT_EQ(dos::DosToHostPath("D:\\WALK\\LONGFI~3.TXT", host), 0);
   EXPECT_EQ(host, Host("walk/long file name a.txt"));
 }
+
+// A delete walk does not fetch the time stamp its own deletes leave; whoever
+// looks at the directory next, while the walk is still in it or after, sees
+// what is there, a file made behind the walk's back included. Both for a
+// directory only the walk reads and for one something else has read.
+TEST_F(NameView, WhatADeleteWalkLeavesIsSeenWithWhatOthersMade) {
+  for (const std::string dir : {"walk1", "walk2"}) {
+    const bool read_before = dir == "walk2";
+    SCOPED_TRACE(read_before ? "read before the walk" : "read by the walk only");
+    const std::string dos_dir = dir == "walk1" ? "D:\\WALK1" : "D:\\WALK2";
+    const std::vector<std::string> left = {".", "..", "THREE.TXT", "TWO.TXT"};
+    MakeDir(dir);
+    Touch(dir + "/one.txt");
+    Touch(dir + "/two.txt");
+    if (read_before) {
+      ASSERT_EQ(Names(dos_dir + "\\*.*").size(), 4u);
+    }
+    dos::TreeWalk walk(dos::WalkMode::kDelete);
+    ASSERT_TRUE(walk.Begin(dos_dir));
+    dos::FindState fs;
+    for (int r = walk.FindFirst(fs); r == 0; r = dos::FindNext(fs)) {
+      if (std::string(fs.name) != "ONE.TXT") continue;
+      walk.DeleteFile(fs);
+      Touch(dir + "/three.txt");  // by another program, just after the delete
+      EXPECT_EQ(Names(dos_dir + "\\*.*"), left);
+    }
+    EXPECT_EQ(Names(dos_dir + "\\*.*"), left);
+  }
+}

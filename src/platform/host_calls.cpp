@@ -72,12 +72,6 @@ int Lstat(const std::string& path, struct stat& st) {
   return ::lstat(path.c_str(), &st);
 }
 
-int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root) {
-  mount_root = false;
-  if (Injected(HostCall::kStat)) return -1;
-  return StatMountRootQuiet(path, st, mount_root);
-}
-
 namespace {
 
 // statx of `path` in `dirfd` (AT_EMPTY_PATH: the handle itself) as a stat
@@ -325,43 +319,8 @@ int64_t Seek(int fd, int64_t offset, int whence) {
   return ::lseek(fd, offset, whence);
 }
 
-int Unlink(const std::string& path) {
-  if (Injected(HostCall::kUnlink)) return -1;
-  return ::unlink(path.c_str());
-}
-
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (Injected(HostCall::kRename)) return -1;
-#ifdef SYS_renameat2
-  if (!g_no_replace_unsupported) {
-    long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                       1 /* RENAME_NOREPLACE */);
-    if (r == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-  }
-#endif
-  // File systems without the no-replace flag. A hard link never replaces an
-  // existing name, so for anything but a directory link the new name, then drop
-  // the old one.
-  struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return -1;
-  if (!S_ISDIR(st.st_mode)) {
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      if (::unlink(from.c_str()) == 0) return 0;
-      const int err = errno;
-      ::unlink(to.c_str());
-      errno = err;
-      return -1;
-    }
-    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS) return -1;
-  }
-  // No hard links here either (or a directory): check, then rename. The window is
-  // small and only another program could slip into it.
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::rename(from.c_str(), to.c_str());
+  return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 namespace {
@@ -491,6 +450,9 @@ int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const s
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
   }
 #endif
+  // File systems without the no-replace flag. A hard link never replaces an
+  // existing name, so for anything but a directory link the new name, then drop
+  // the old one.
   struct stat st;
   if (::fstatat(from_dir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   if (!S_ISDIR(st.st_mode)) {
@@ -503,6 +465,8 @@ int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const s
     }
     if (errno != EPERM && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS) return -1;
   }
+  // No hard links here either (or a directory): check, then rename. The window is
+  // small and only another program could slip into it.
   if (::fstatat(to_dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return -1;
@@ -578,11 +542,6 @@ void CloseDir(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-int RenameReplacing(const std::string& from, const std::string& to) {
-  if (Injected(HostCall::kRename)) return -1;
-  return ::rename(from.c_str(), to.c_str());
-}
-
 int TruncateOpen(int fd) {
   if (Injected(HostCall::kCreate)) return -1;
   int r;
@@ -602,8 +561,6 @@ int FileChown(int fd, uid_t uid, gid_t gid) {
   return ::fchown(fd, uid, gid);
 }
 
-int UnlinkQuiet(const char* path) { return ::unlink(path); }
-
 int UnlinkAtQuiet(int dirfd, const char* name) { return ::unlinkat(dirfd, name, 0); }
 
 int RenameReplacingAt(int dirfd, const std::string& from, const std::string& to) {
@@ -616,22 +573,6 @@ int DupQuiet(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 uid_t EffectiveUser() { return ::geteuid(); }
 
 gid_t EffectiveGroup() { return ::getegid(); }
-
-int Mkdir(const std::string& path) {
-  if (Injected(HostCall::kMkdir)) return -1;
-  return ::mkdir(path.c_str(), 0777);
-}
-
-int Rmdir(const std::string& path) {
-  if (Injected(HostCall::kRmdir)) return -1;
-  return ::rmdir(path.c_str());
-}
-
-int Chmod(const std::string& path, unsigned mode) {
-  // A permission change is an attribute change: it shares the xattr fault kind.
-  if (Injected(HostCall::kXattr)) return -1;
-  return ::chmod(path.c_str(), mode);
-}
 
 int Statvfs(const std::string& path, struct statvfs& sv) {
   if (Injected(HostCall::kStatfs)) return -1;

@@ -40,12 +40,9 @@ int Stat(const std::string& path, struct stat& st);
 /// lstat(2): the entry itself, a symbolic link not followed. Counts as a "stat".
 int Lstat(const std::string& path, struct stat& st);
 
-/// Stat of a directory, and whether it is the root of a mount: another file
-/// system, or a bind mount that shows another part of the same one. Where the
-/// host cannot tell mount roots, `mount_root` is false. 0, or -1 as Stat.
-int StatMountRoot(const std::string& path, struct stat& st, bool& mount_root);
-
-/// StatMountRoot without the seam, for the layer's own check that a drive
+/// Stat of a directory and whether it is the root of a mount (another file
+/// system, or a bind mount that shows another part of the same one; false where
+/// the host cannot tell), without the seam, for the layer's own check that a drive
 /// whose root was a mount root still is (a network mount that went away leaves
 /// the empty directory it was mounted on).
 int StatMountRootQuiet(const std::string& path, struct stat& st, bool& mount_root);
@@ -132,39 +129,33 @@ long WriteV(int fd, const struct iovec* pieces, int count);
 long CopyRange(int in_fd, int out_fd, size_t count, HostCall& injected_side);
 int Close(int fd);
 int64_t Seek(int fd, int64_t offset, int whence);
-int Unlink(const std::string& path);
 /// Renames without ever replacing an existing entry (-1 with EEXIST then): the
 /// kernel's no-replace rename, or where the file system lacks it a hard link and
 /// unlink (files), or a check and rename (directories, file systems without hard
-/// links). Across host file systems -1 with EXDEV.
+/// links). Across host file systems -1 with EXDEV. RenameNoReplace is
+/// RenameNoReplaceAt relative to the current directory.
 int RenameNoReplace(const std::string& from, const std::string& to);
-/// rename(2), replacing an existing entry of the new name: only for putting a
-/// finished replacement over the file it replaces. Counts as a "rename".
-int RenameReplacing(const std::string& from, const std::string& to);
 /// ftruncate(2) to 0 bytes, finishing a create that opened an existing file
 /// without truncating it. Counts as a "create".
 int TruncateOpen(int fd);
 /// fchmod(2) and fchown(2) of an open file; permission and owner changes count
-/// as "xattr" calls, as Chmod does.
+/// as "xattr" calls, as ChmodAt does.
 int FileChmod(int fd, unsigned mode);
 int FileChown(int fd, uid_t uid, gid_t gid);
-/// unlink(2) outside the seam, with a path held in a fixed buffer:
-/// async-signal-safe, for the removal of the program's own temporaries (by the
-/// signal handlers, and after a failure, where nothing better can be done when
-/// it fails). 0, or -1 with errno.
-int UnlinkQuiet(const char* path);
-/// unlinkat(2) of `name` in `dirfd`, outside the seam; async-signal-safe.
+/// unlinkat(2) of `name` in `dirfd`, outside the seam: async-signal-safe, for
+/// the removal of the program's own temporaries (by the signal handlers, and
+/// after a failure, where nothing better can be done when it fails). 0, or -1
+/// with errno.
 int UnlinkAtQuiet(int dirfd, const char* name);
-/// rename(2) of `from` over `to`, both in the directory `dirfd` (a "rename").
+/// rename(2) of `from` over `to`, both in the directory `dirfd`, replacing an
+/// existing entry of the new name: only for putting a finished replacement over
+/// the file it replaces. Counts as a "rename".
 int RenameReplacingAt(int dirfd, const std::string& from, const std::string& to);
 /// A second handle of `fd` (close-on-exec), outside the seam; -1 with errno.
 int DupQuiet(int fd);
 /// The effective user and group ids, outside the seam.
 uid_t EffectiveUser();
 gid_t EffectiveGroup();
-int Mkdir(const std::string& path);
-int Rmdir(const std::string& path);
-int Chmod(const std::string& path, unsigned mode);
 int Statvfs(const std::string& path, struct statvfs& sv);
 /// getxattr(2) of user.DOSATTRIB; length read or -1.
 long GetDosAttrib(const std::string& path, char* buf, size_t size);

@@ -56,6 +56,15 @@ struct EntryCheck {
 /// Checks each entry; every failure names the entry.
 void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks);
 
+/// A command run until the disk it writes to is full.
+struct FullDiskCase {
+  const char* what;
+  std::string keys;
+  std::string output;   // under the drive's OUT directory
+  const char* message;  // what the program says when the disk is full
+  bool part_kept;       // the part written stays (else it is deleted)
+};
+
 /// What a command that met a full disk leaves of its output, the host file
 /// `path`: the older file whole when one stood there (`older` its contents),
 /// else, when the command keeps its part, a true beginning of `complete`

@@ -301,14 +301,6 @@ void LeaveRoom(const std::string& dir, size_t room) {
     f << page;
 }
 
-struct FullCase {
-  const char* what;
-  std::string keys;
-  std::string output;   // under D:\OUT
-  const char* message;  // what the program says when the disk is full
-  bool part_kept;       // the part written stays (else it is deleted)
-};
-
 // The server's disk fills: D:\OUT is a small tmpfs on the server's side, so
 // the failures come as the server and sshfs report them, often late (at a later
 // write, or at the close). Each takes the full-disk path as on a local disk:
@@ -336,7 +328,7 @@ TEST(NetworkDrive, TheServersDiskFillsUp) {
   } unmount{out};
 
   // D: holds BIG.TXT LOCKED.TXT NOTES.TXT OUT RUN.BAT SUB WORDS.TQT WORDS.TXT.
-  const FullCase cases[] = {
+  const FullDiskCase cases[] = {
       {"Q S", "       QSD:\\OUT\r", "words.tqt", "Create or write error. Cannot squeeze file.",
        false},
       {"Q U", "      QUD:\\OUT\r", "words.txt", "Disk is Full.", true},
@@ -344,7 +336,7 @@ TEST(NetworkDrive, TheServersDiskFillsUp) {
   };
   const std::string* complete_of[] = {&squeezed, &words, &words};
   int index = 0;
-  for (const FullCase& c : cases) {
+  for (const FullDiskCase& c : cases) {
     const std::string& complete = *complete_of[index++];
     for (const bool older : {false, true})
       for (size_t room : {size_t{0}, size_t{8192}, size_t{20480}, complete.size() - 6000}) {

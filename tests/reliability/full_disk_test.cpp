@@ -56,14 +56,6 @@ std::string BigText() {
 // What an older file of the output's name holds.
 const std::string kOlder = "an older file, kept whole\n";
 
-struct Case {
-  const char* what;
-  std::string keys;
-  std::string output;   // under C:\OUT
-  const char* message;  // what the program says when the disk is full
-  bool part_kept;       // the part written stays (else it is deleted)
-};
-
 TEST(FullDisk, QSqueezeUnsqueezeAndCopyFillASmallDisk) {
   const std::string text = BigText();
   // The squeezed form of the text, made by the program itself.
@@ -96,14 +88,14 @@ TEST(FullDisk, QSqueezeUnsqueezeAndCopyFillASmallDisk) {
 
   // The copy deletes its part on a full disk, as the squeezer does; the
   // unsqueezer keeps what it wrote.
-  const Case cases[] = {
+  const FullDiskCase cases[] = {
       {"Q S", "   QSC:\\OUT\r", "big.tqt", "Create or write error. Cannot squeeze file.", false},
       {"Q U", "  QUC:\\OUT\r", "big.txt", "Disk is Full.", true},
       {"C", "   CC:\\OUT\\\r", "big.txt", "Disk is full...", false},
   };
   const std::string* complete_of[] = {&squeezed, &text, &text};
   int index = 0;
-  for (const Case& c : cases) {
+  for (const FullDiskCase& c : cases) {
     const std::string& complete = *complete_of[index++];
     // No room at all, a few pages, and room for all but the last block or so;
     // each into an empty directory and over an older file of the output's name,

@@ -40,6 +40,8 @@ Fixture Shared() {
           {.path = "box/c/a/x.bak", .content = "x"},
           {.path = "box/c/b/"},
           {.path = "box/c/b/mine.bak", .content = "mine"},
+          {.path = "box/c/out/"},
+          {.path = "box/c/out/report.txt", .content = "older"},
           {.path = "victim/"},
           {.path = "victim/report.txt", .content = "theirs"},
           {.path = "victim/y.bak", .content = "theirs"},
@@ -68,6 +70,8 @@ const Swap kSwaps[] = {
      "YX", "sub", nullptr},
     {"D of one file: the current directory swapped while 'Delete ... (Y/N)?' waits",
      "LSUB\rFREPORT.TXT\rD", "YX", "sub", nullptr},
+    {"C over a file: the destination directory swapped while 'Copy over it' waits",
+     "LSUB\rFREPORT.TXT\rCC:\\OUT\\\r", "YX", "out", nullptr},
     {"H: a directory not yet searched swapped while 'Continue Search' waits", "H*.BAK\rC", "YYYYX",
      "b", "Y.BAK"},
 };

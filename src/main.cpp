@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/program_arguments.h"
+#include "app/squeeze_command_line.h"
+#include "app/startup.h"
 #include "platform/console.h"
 #include "platform/platform.h"
-#include "shell/program_arguments.h"
-#include "shell/startup.h"
-#include "squeeze/command_line.h"
 
 namespace {
 

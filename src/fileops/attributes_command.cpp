@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "dialogue/console_dialogue.h"
 #include "platform/attributes.h"
-#include "shell/console_dialogue.h"
 #include "table/file_table.h"
 #include "table/tags.h"
 

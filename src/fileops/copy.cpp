@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "dialogue/console_dialogue.h"
+#include "dialogue/work_files.h"
 #include "platform/attributes.h"
 #include "platform/console.h"
 #include "platform/file_layer.h"
 #include "platform/find.h"
 #include "platform/same_file.h"
-#include "shell/console_dialogue.h"
-#include "shell/work_files.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 #include "table/tags.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "dialogue/console_dialogue.h"
 #include "fileops/walk_tree.h"
 #include "platform/attributes.h"
 #include "platform/directories.h"
 #include "platform/file_layer.h"
-#include "shell/console_dialogue.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 #include "table/tags.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "fileops/wildcard.h"
-#include "shell/console_dialogue.h"
-#include "shell/work_files.h"
+#include "dialogue/console_dialogue.h"
+#include "dialogue/work_files.h"
+#include "match/wildcard.h"
 #include "table/file_table.h"
 
 namespace fw {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "dialogue/console_dialogue.h"
+#include "dialogue/work_files.h"
 #include "fileops/walk_tree.h"
-#include "fileops/wildcard.h"
-#include "shell/console_dialogue.h"
-#include "shell/work_files.h"
+#include "match/wildcard.h"
 
 namespace fw {
 

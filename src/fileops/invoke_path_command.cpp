@@ -1,7 +1,7 @@
 #include "fileops/invoke_path_command.h"
 
-#include "shell/console_dialogue.h"
-#include "shell/startup.h"
+#include "dialogue/console_dialogue.h"
+#include "dialogue/run_settings.h"
 
 namespace fw {
 

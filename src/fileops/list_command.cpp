@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/console_dialogue.h"
+#include "dialogue/console_dialogue.h"
 #include "table/file_table.h"
 #include "table/tags.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "dialogue/console_dialogue.h"
 #include "platform/attributes.h"
 #include "platform/directories.h"
-#include "shell/console_dialogue.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 

@@ -1,7 +1,7 @@
 #include "fileops/make_directory.h"
 
+#include "dialogue/console_dialogue.h"
 #include "platform/directories.h"
-#include "shell/console_dialogue.h"
 
 namespace fw {
 

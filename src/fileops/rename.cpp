@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fileops/wildcard.h"
+#include "dialogue/console_dialogue.h"
+#include "match/wildcard.h"
 #include "platform/file_layer.h"
 #include "platform/find.h"
-#include "shell/console_dialogue.h"
 #include "table/file_table.h"
 #include "table/sort_order.h"
 #include "table/tags.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "fileops/wildcard.h"
+#include "dialogue/console_dialogue.h"
+#include "dialogue/work_files.h"
+#include "match/wildcard.h"
 #include "platform/attributes.h"
 #include "platform/find.h"
-#include "shell/console_dialogue.h"
-#include "shell/work_files.h"
 
 namespace fw {
 

@@ -3,10 +3,10 @@
 // Disk and device failures inside the file layer throw dos::CriticalError, which
 // passes straight through the codec to the command loop.
 
+#include "codec/block_stream.h"
+#include "codec/squeezed_format.h"
 #include "platform/read_ahead.h"
 #include "platform/write_behind.h"
-#include "squeeze/block_stream.h"
-#include "squeeze/squeezed_format.h"
 
 namespace fw::sq {
 

@@ -1,7 +1,7 @@
 #include "squeeze/squeeze_command.h"
 
-#include "shell/console_dialogue.h"
-#include "squeeze/squeezed_name.h"
+#include "codec/squeezed_name.h"
+#include "dialogue/console_dialogue.h"
 #include "table/file_table.h"
 #include "table/tags.h"
 

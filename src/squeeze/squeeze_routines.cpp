@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <string_view>
 
+#include "codec/decoder.h"
+#include "codec/input_buffer.h"
+#include "codec/output_buffer.h"
+#include "codec/squeeze_encoder.h"
+#include "codec/squeeze_header.h"
+#include "codec/stored_name.h"
+#include "dialogue/console_dialogue.h"
+#include "dialogue/work_files.h"
 #include "platform/console.h"
 #include "platform/file_layer.h"
 #include "platform/same_file.h"
-#include "shell/console_dialogue.h"
-#include "shell/work_files.h"
-#include "squeeze/decoder.h"
 #include "squeeze/file_streams.h"
-#include "squeeze/input_buffer.h"
-#include "squeeze/output_buffer.h"
-#include "squeeze/squeeze_encoder.h"
-#include "squeeze/squeeze_header.h"
-#include "squeeze/stored_name.h"
 #include "table/file_table.h"
 
 namespace fw::sq {

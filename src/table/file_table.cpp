@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "dialogue/console_dialogue.h"
 #include "platform/attributes.h"
 #include "platform/directories.h"
 #include "platform/find.h"
 #include "platform/name_view.h"
-#include "shell/console_dialogue.h"
 #include "table/screen_lines.h"
 #include "table/sort_order.h"
 #include "table/tags.h"

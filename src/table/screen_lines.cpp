@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "dialogue/console_dialogue.h"
 #include "platform/directories.h"
-#include "shell/console_dialogue.h"
 #include "table/tags.h"
 
 namespace fw {

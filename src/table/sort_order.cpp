@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/console_dialogue.h"
+#include "dialogue/console_dialogue.h"
 
 namespace fw {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "fileops/wildcard.h"
-#include "shell/console_dialogue.h"
+#include "dialogue/console_dialogue.h"
+#include "match/wildcard.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 

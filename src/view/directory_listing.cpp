@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "shell/console_dialogue.h"
+#include "dialogue/console_dialogue.h"
 #include "table/file_table.h"
 
 namespace fw {

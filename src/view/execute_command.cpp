@@ -1,11 +1,11 @@
 #include "view/execute_command.h"
 
+#include "dialogue/console_dialogue.h"
+#include "dialogue/run_settings.h"
 #include "platform/console.h"
+#include "platform/environment_lookup.h"
 #include "platform/exec.h"
 #include "platform/find.h"
-#include "shell/console_dialogue.h"
-#include "shell/environment_lookup.h"
-#include "shell/startup.h"
 #include "table/file_table.h"
 #include "view/program_search.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "dialogue/console_dialogue.h"
+#include "dialogue/work_files.h"
 #include "platform/attributes.h"
 #include "platform/file_layer.h"
-#include "shell/console_dialogue.h"
-#include "shell/work_files.h"
 #include "table/file_table.h"
 #include "view/directory_listing.h"
 #include "view/expand_line.h"

@@ -1,0 +1,40 @@
+#include "app/command_loop.h"
+
+#include "app/command_table.h"
+#include "dialogue/console_dialogue.h"
+#include "dialogue/critical_error_report.h"
+#include "platform/critical_error.h"
+#include "platform/platform.h"
+#include "table/screen_lines.h"
+
+namespace fw {
+
+bool g_error_pending = false;
+uint8_t g_critical_error_code = 0;
+
+void NoteCriticalError(uint8_t code) {
+  g_critical_error_code = code;
+  g_error_pending = true;
+}
+
+void CommandLoop() {
+  for (;;) {
+    if (g_error_pending) {
+      g_error_pending = false;
+      CriticalErrorReport(g_critical_error_code);
+    }
+    // The loop's entry is the recovery point: a critical error anywhere in a
+    // command unwinds to here, and everything the command had done so far stays.
+    try {
+      ShowEntryLine();
+      const int key = KeyReader();
+      if (key == 'X') dos::Terminate(1);
+      CharOut(static_cast<char>(key));
+      DispatchKey(key);
+    } catch (const dos::CriticalError& e) {
+      NoteCriticalError(e.code);
+    }
+  }
+}
+
+}  // namespace fw

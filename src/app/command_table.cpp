@@ -1,0 +1,101 @@
+#include "app/command_table.h"
+
+#include "dialogue/work_files.h"
+#include "fileops/attributes_command.h"
+#include "fileops/copy.h"
+#include "fileops/delete.h"
+#include "fileops/find_command.h"
+#include "fileops/hunt_command.h"
+#include "fileops/invoke_path_command.h"
+#include "fileops/list_command.h"
+#include "fileops/log_command.h"
+#include "fileops/make_directory.h"
+#include "fileops/rename.h"
+#include "fileops/space_command.h"
+#include "platform/attributes.h"
+#include "squeeze/squeeze_command.h"
+#include "table/file_table.h"
+#include "table/screen_lines.h"
+#include "table/sort_order.h"
+#include "table/tags.h"
+#include "view/execute_command.h"
+#include "view/expand_line.h"
+#include "view/print_command.h"
+#include "view/viewer.h"
+
+namespace fw {
+namespace {
+
+void StepBackCommand(int) { StepBack(); }
+void StepForwardCommand(int) { StepForward(); }
+
+// Every command key of the program. A command that is built replaces the nullptr
+// of its row with its handler; nothing else changes.
+constexpr Command kCommands[] = {
+    // Only while the FileTable holds at least one entry.
+    {'A', RetagCommand, RunsWhen::kTableNotEmpty},
+    {'B', StepBackCommand, RunsWhen::kTableNotEmpty},
+    {'D', DeleteCommand, RunsWhen::kTableNotEmpty},
+    {'F', FindFileCommand, RunsWhen::kTableNotEmpty},   // find
+    {'G', FindAgainCommand, RunsWhen::kTableNotEmpty},  // find again
+    {'H', HuntCommand, RunsWhen::kTableNotEmpty},       // hunt
+    {'T', TagCommand, RunsWhen::kTableNotEmpty},
+    {'U', TagCommand, RunsWhen::kTableNotEmpty},
+    {'+', TagCommand, RunsWhen::kTableNotEmpty},
+    {'-', TagCommand, RunsWhen::kTableNotEmpty},
+    {'V', ViewCommand, RunsWhen::kTableNotEmpty},          // view (WordStar flag off)
+    {'W', ViewCommand, RunsWhen::kTableNotEmpty},          // view (WordStar flag on)
+    {'Z', LogAtPointerCommand, RunsWhen::kTableNotEmpty},  // log to the directory at the pointer
+    {'/', SortCommand, RunsWhen::kTableNotEmpty},
+    {'\\', ListCommand, RunsWhen::kTableNotEmpty},  // list tagged or untagged names
+    {' ', StepForwardCommand, RunsWhen::kTableNotEmpty},
+    {'\r', StepForwardCommand, RunsWhen::kTableNotEmpty},
+    // Single-file commands: not on a directory in SINGLE-FILE mode.
+    {'C', CopyCommand, RunsWhen::kSingleFileCmd},
+    {'E', ExecuteCommand, RunsWhen::kSingleFileCmd},  // execute the file at the pointer
+    {'P', PrintCommand, RunsWhen::kSingleFileCmd},    // print; the printer slot is cleared after it
+    {'Q', SqueezeCommand, RunsWhen::kSingleFileCmd},  // (un)squeeze
+    {'R', RenameCommand, RunsWhen::kSingleFileCmd},   // rename
+    {'Y', SetAttributesCommand, RunsWhen::kSingleFileCmd},  // set attributes
+    // Always, also with an empty FileTable.
+    {'I', InvokeCommand, RunsWhen::kAlways},  // invoke a program
+    {'L', LogCommand, RunsWhen::kAlways},     // log to a new drive or directory
+    {'M', ModeCommand, RunsWhen::kAlways},
+    {'?', ShowHelpScreen, RunsWhen::kAlways},
+    {'S', SpaceCommand, RunsWhen::kAlways},          // space on disk
+    {'*', InvokePathCommand, RunsWhen::kAlways},     // show and set the invoke path
+    {'.', MakeDirectoryCommand, RunsWhen::kAlways},  // make a subdirectory
+};
+
+bool MayRun(RunsWhen when) {
+  switch (when) {
+    case RunsWhen::kAlways:
+      return true;
+    case RunsWhen::kTableNotEmpty:
+      return g_file_count > 0;
+    case RunsWhen::kSingleFileCmd:
+      return g_file_count > 0 &&
+             !(g_file_set_mode == 'S' && (g_file_table[g_file_pointer].attr & dos::kAttrDirectory));
+  }
+  return false;
+}
+
+}  // namespace
+
+const Command* FindCommand(int key) {
+  for (const Command& c : kCommands)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+void DispatchKey(int key) {
+  const Command* c = FindCommand(key);
+  if (c == nullptr || c->handler == nullptr || !MayRun(c->when)) return;
+  if (key == 'V' || key == 'W') g_wordstar_flag = key == 'W';
+  c->handler(key);
+  // The printer slot is non-zero only while P runs; the loop, not the print
+  // command, empties it afterwards.
+  if (key == 'P') g_work_files.printer = 0;
+}
+
+}  // namespace fw

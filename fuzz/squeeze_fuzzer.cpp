@@ -13,8 +13,8 @@
 
 #include "../tests/squeeze/full_disk_sink.h"
 #include "../tests/squeeze/reference_codec.h"
-#include "squeeze/memory_streams.h"
-#include "squeeze/squeeze_encoder.h"
+#include "codec/memory_streams.h"
+#include "codec/squeeze_encoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "fileops/wildcard.h"
+#include "match/wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

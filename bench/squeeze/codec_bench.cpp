@@ -17,10 +17,10 @@
 #include <iterator>
 #include <vector>
 
-#include "squeeze/decoder.h"
-#include "squeeze/memory_streams.h"
-#include "squeeze/squeeze_encoder.h"
-#include "squeeze/squeeze_header.h"
+#include "codec/decoder.h"
+#include "codec/memory_streams.h"
+#include "codec/squeeze_encoder.h"
+#include "codec/squeeze_header.h"
 
 namespace {
 

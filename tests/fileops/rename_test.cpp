@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "fileops/wildcard.h"
 #include "harness/file_checks.h"
 #include "harness/screens.h"
 #include "harness/small_disk.h"
+#include "match/wildcard.h"
 
 namespace fw_test {
 namespace {

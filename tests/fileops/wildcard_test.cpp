@@ -1,4 +1,4 @@
-#include "fileops/wildcard.h"
+#include "match/wildcard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The console routines through the real console on pipes: each case runs in a
 // child whose stdin holds the keys and whose output is captured.
 
-#include "shell/console_dialogue.h"
+#include "dialogue/console_dialogue.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/critical_error_report.h"
+#include "dialogue/work_files.h"
 #include "harness/transcript.h"
 #include "platform/file_layer.h"
 #include "platform/platform.h"
-#include "shell/critical_error_report.h"
-#include "shell/work_files.h"
 
 namespace fw {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/critical_error_report.h"
+#include "dialogue/critical_error_report.h"
 
 #include <gtest/gtest.h>
 

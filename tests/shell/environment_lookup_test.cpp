@@ -1,4 +1,4 @@
-#include "shell/environment_lookup.h"
+#include "platform/environment_lookup.h"
 
 #include <gtest/gtest.h>
 

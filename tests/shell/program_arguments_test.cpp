@@ -1,6 +1,6 @@
 // The command line, read once before anything runs: what it gives, and every
 // kind of word it refuses with its exit status and one-line message.
-#include "shell/program_arguments.h"
+#include "app/program_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "codec/huffman_tree.h"
+#include "codec/memory_codec.h"
+#include "codec/memory_streams.h"
+#include "codec/squeeze_encoder.h"
 #include "differential.h"
 #include "reference_codec.h"
-#include "squeeze/huffman_tree.h"
-#include "squeeze/memory_codec.h"
-#include "squeeze/memory_streams.h"
-#include "squeeze/squeeze_encoder.h"
 #include "squeeze_test_util.h"
 
 namespace fw_test {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "codec/memory_codec.h"
 #include "differential.h"
-#include "squeeze/memory_codec.h"
 #include "squeeze_test_util.h"
 
 namespace fw_test {

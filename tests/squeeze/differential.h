@@ -7,12 +7,12 @@
 #include <span>
 #include <string>
 
+#include "codec/decoder.h"
+#include "codec/input_buffer.h"
+#include "codec/output_buffer.h"
+#include "codec/squeeze_header.h"
 #include "recording_streams.h"
 #include "reference_codec.h"
-#include "squeeze/decoder.h"
-#include "squeeze/input_buffer.h"
-#include "squeeze/output_buffer.h"
-#include "squeeze/squeeze_header.h"
 
 namespace fw_test {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "squeeze/memory_codec.h"
+#include "codec/memory_codec.h"
 #include "squeeze_test_util.h"
 
 namespace fw_test {

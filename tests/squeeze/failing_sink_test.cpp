@@ -9,14 +9,14 @@
 #include <random>
 #include <string>
 
+#include "codec/bit_packer.h"
+#include "codec/decoder.h"
+#include "codec/memory_codec.h"
+#include "codec/memory_streams.h"
+#include "codec/squeeze_encoder.h"
+#include "codec/squeeze_header.h"
 #include "full_disk_sink.h"
 #include "reference_codec.h"
-#include "squeeze/bit_packer.h"
-#include "squeeze/decoder.h"
-#include "squeeze/memory_codec.h"
-#include "squeeze/memory_streams.h"
-#include "squeeze/squeeze_encoder.h"
-#include "squeeze/squeeze_header.h"
 #include "squeeze_test_util.h"
 
 namespace fw_test {

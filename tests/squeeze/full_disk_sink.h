@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "squeeze/block_stream.h"
-#include "squeeze/squeezed_format.h"
+#include "codec/block_stream.h"
+#include "codec/squeezed_format.h"
 
 namespace fw_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "squeeze/block_stream.h"
+#include "codec/block_stream.h"
 
 namespace fw_test {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/huffman_tree.h"
+#include "codec/squeeze_header.h"
+#include "codec/squeezed_format.h"
 #include "recording_streams.h"
-#include "squeeze/huffman_tree.h"
-#include "squeeze/squeeze_header.h"
-#include "squeeze/squeezed_format.h"
 
 namespace fw_test::ref {
 

@@ -9,10 +9,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "codec/memory_codec.h"
 #include "harness/screens.h"
 #include "harness/transcript.h"
 #include "harness/transcript_rows.h"
-#include "squeeze/memory_codec.h"
 
 namespace fw_test {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "squeeze/bit_packer.h"
-#include "squeeze/huffman_tree.h"
-#include "squeeze/memory_streams.h"
-#include "squeeze/output_buffer.h"
-#include "squeeze/squeeze_header.h"
+#include "codec/bit_packer.h"
+#include "codec/huffman_tree.h"
+#include "codec/memory_streams.h"
+#include "codec/output_buffer.h"
+#include "codec/squeeze_header.h"
 
 namespace fw_test {
 

@@ -1,10 +1,10 @@
 // The Q command's naming rule and what REVERSE means for a name; and which
 // stored names the unsqueezer accepts.
-#include "squeeze/squeezed_name.h"
+#include "codec/squeezed_name.h"
 
 #include <gtest/gtest.h>
 
-#include "squeeze/stored_name.h"
+#include "codec/stored_name.h"
 
 namespace fw_test {
 namespace {

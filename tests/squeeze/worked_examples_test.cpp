@@ -3,9 +3,9 @@
 
 #include <random>
 
+#include "codec/memory_codec.h"
+#include "codec/rle_encoder.h"
 #include "reference_codec.h"
-#include "squeeze/memory_codec.h"
-#include "squeeze/rle_encoder.h"
 #include "squeeze_test_util.h"
 
 namespace fw_test {

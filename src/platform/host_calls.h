@@ -1,11 +1,14 @@
 #pragma once
-// The one place where the platform layer calls the host. Every wrapper first asks
-// the fault-injection seam whether to fail, then makes the system call; on
-// failure it returns -1 (or false / nullptr) with errno set, the injected errno
-// included. DosError() then turns errno into the DOS answer through the
-// host-error table, throwing CriticalError for the critical ones. Callers that
-// must tell particular errnos apart (ENODATA, ENOTSUP, EEXIST) look at errno
-// before calling DosError().
+// The one place where the platform layer calls the host (only the helper
+// threads of read-ahead and write-behind start through std::thread, in
+// block_ring.cpp). A wrapper of a call the user's files depend on first asks
+// the fault-injection seam whether to fail, then makes the system call; the
+// ones named Quiet, and the bookkeeping each says is outside the seam, make the
+// call alone. On failure a wrapper returns -1 (or false / nullptr) with errno
+// set, the injected errno included. DosError() then turns errno into the DOS
+// answer through the host-error table, throwing CriticalError for the critical
+// ones. Callers that must tell particular errnos apart (ENODATA, ENOTSUP,
+// EEXIST) look at errno before calling DosError().
 
 #include <dirent.h>
 #include <signal.h>

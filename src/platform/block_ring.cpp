@@ -1,9 +1,10 @@
 #include "platform/block_ring.h"
 
-#include <pthread.h>
 #include <signal.h>
 
 #include <system_error>
+
+#include "platform/host_calls.h"
 
 namespace dos {
 
@@ -28,14 +29,14 @@ bool StartHelperThread(std::thread& thread, std::function<void()> work) {
   if (thread.joinable()) return false;
   sigset_t all, old;
   sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
+  host::ThreadSignalMask(SIG_SETMASK, &all, &old);
   bool started = true;
   try {
     thread = std::thread(std::move(work));
   } catch (const std::system_error&) {
     started = false;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  host::ThreadSignalMask(SIG_SETMASK, &old, nullptr);
   return started;
 }
 

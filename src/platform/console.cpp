@@ -72,9 +72,9 @@ void Start() {
   ConsoleState& s = State();
   if (s.started) return;
   s.started = true;
-  const char* cs = std::getenv("FILEWARD_CHARSET");
+  const char* cs = host::EnvironmentValue("FILEWARD_CHARSET");
   s.charset = (cs != nullptr && strcasecmp(cs, "cp437") == 0) ? Charset::kCp437 : Charset::kAuto;
-  std::atexit(AtExit);
+  host::AtExit(AtExit);
 }
 
 void WriteAll(const std::string& data) {
@@ -139,7 +139,7 @@ int ReadByte(int timeout_ms) {
     long n = host::ConsoleRead(&c, 1);
     if (n == 1) {
       s.in.push_back(c);
-      s.last_arrival = Clock::now();
+      s.last_arrival = host::MonotonicNow();
       return 1;
     }
     if (n == -1 && errno == EINTR) continue;
@@ -154,7 +154,7 @@ int ReadByte(int timeout_ms) {
 }
 
 int MillisecondsLeft(Clock::time_point since) {
-  auto left = kEscapeWait - (Clock::now() - since);
+  auto left = kEscapeWait - (host::MonotonicNow() - since);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
   return ms > 0 ? static_cast<int>(ms) : 0;
 }
@@ -357,7 +357,7 @@ bool ConsoleOutputIsTerminal() { return host::IsTerminal(STDOUT_FILENO); }
 WaitEnd ConsoleWaitUnlessEscape(int fd, int timeout_ms) {
   ConsoleFlush();
   ConsoleState& s = State();
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const Clock::time_point deadline = host::MonotonicNow() + std::chrono::milliseconds(timeout_ms);
   bool watch_keys = true;
   for (;;) {
     if (watch_keys && FillKeys(false)) {
@@ -369,7 +369,8 @@ WaitEnd ConsoleWaitUnlessEscape(int fd, int timeout_ms) {
     }
     if (s.eof) watch_keys = false;  // a closed input would wake every poll at once
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - host::MonotonicNow())
+            .count();
     if (left <= 0) return WaitEnd::kTimeUp;
     int slice = static_cast<int>(left);
     // On a terminal an ESC already read is a key only once its wait for the

@@ -1,10 +1,12 @@
 #include "platform/dos_time.h"
 
+#include "platform/host_calls.h"
+
 namespace dos {
 
 DosDateTime ToDosDateTime(time_t t) {
   struct tm tm {};
-  if (localtime_r(&t, &tm) == nullptr) return DosDateTime{(0 << 9) | (1 << 5) | 1, 0};
+  if (!host::LocalTime(t, tm)) return DosDateTime{(0 << 9) | (1 << 5) | 1, 0};
   int year = tm.tm_year + 1900;
   if (year < 1980) return DosDateTime{(1 << 5) | 1, 0};
   if (year > 2107) {

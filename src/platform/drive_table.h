@@ -1,6 +1,7 @@
 #pragma once
 // The drive table behind drives.h and the walk from a DOS path to a host entry,
-// shared by the directory, find, file and attribute services.
+// shared by the directory, find, file and attribute services. drives.cpp sets
+// the table up from the mappings; drive_table.cpp keeps it.
 
 #include <sys/stat.h>
 
@@ -25,6 +26,19 @@ struct Drive {
   // file system): when it no longer is, the medium is gone.
   bool mount_root = false;
 };
+
+/// For the set-up of the table (InitDrives): every drive unmapped, C: the
+/// current drive, no tree write-protected.
+void ClearDriveTable();
+/// The entry of drive `index` (0 to 25), mapped or not, for the set-up to fill.
+Drive& DriveSlot(int index);
+/// Makes the directory with the status `st` the root of a write-protected tree.
+void AddProtectedRoot(const struct stat& st);
+/// True when any tree is write-protected.
+bool AnyProtectedRoots();
+/// True when the directory with the status `st` is the root of a
+/// write-protected tree (the same directory, whatever path reaches it).
+bool IsProtectedRoot(const struct stat& st);
 
 /// The drive with 0-based number `index`, or nullptr when it is not mapped.
 Drive* GetDrive(int index);

@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/critical_error.h"
@@ -13,19 +10,6 @@
 
 namespace dos {
 namespace {
-
-std::array<Drive, 26> g_drives;
-int g_current = 2;
-
-// The host directories of the `ro` mappings, by identity: a directory is the
-// same whatever drive, link or bind mount reaches it.
-std::vector<std::pair<dev_t, ino_t>> g_protected_roots;
-
-bool IsProtected(const struct stat& st) {
-  for (const auto& [dev, ino] : g_protected_roots)
-    if (st.st_dev == dev && st.st_ino == ino) return true;
-  return false;
-}
 
 bool ParseBytes(std::string_view s, uint64_t& out) {
   if (s.empty() || s.size() > 19) return false;
@@ -69,7 +53,8 @@ int DriveHolding(std::string_view path, size_t& root_depth) {
   if (path.empty() || path[0] != '/' || !HostComponents(path, pc)) return -1;
   int best = -1;
   for (int i = 0; i < 26; ++i) {
-    if (!g_drives[i].mapped || !HostComponents(g_drives[i].root, rc)) continue;
+    const Drive* d = GetDrive(i);
+    if (d == nullptr || !HostComponents(d->root, rc)) continue;
     if (rc.size() > pc.size() || (best >= 0 && rc.size() <= root_depth)) continue;
     bool prefix = true;
     for (size_t k = 0; k < rc.size() && prefix; ++k) prefix = rc[k] == pc[k];
@@ -87,7 +72,7 @@ std::optional<std::vector<std::string>> DosComponentsBelow(int drive, std::strin
   std::vector<std::string_view> pc;
   HostComponents(path, pc);
   std::vector<std::string> out;
-  std::string dir = g_drives[drive].root;
+  std::string dir = GetDrive(drive)->root;
   for (size_t k = depth; k < pc.size(); ++k) {
     int err = 0;
     DirView* view = ViewOf(dir, err);
@@ -101,93 +86,6 @@ std::optional<std::vector<std::string>> DosComponentsBelow(int drive, std::strin
 }
 
 }  // namespace
-
-Drive* GetDrive(int index) {
-  if (index < 0 || index >= 26 || !g_drives[index].mapped) return nullptr;
-  return &g_drives[index];
-}
-
-int CurrentDriveIndex() { return g_current; }
-void SetCurrentDriveIndex(int index) { g_current = index; }
-
-void CheckDriveReady(const Drive& drive) {
-  struct stat st;
-  CheckDriveReady(drive, st);
-}
-
-void CheckDriveReady(const Drive& drive, struct stat& st) {
-  bool mount_root = false;
-  if ((drive.mount_root ? host::StatMountRootQuiet(drive.root, st, mount_root)
-                        : host::StatQuiet(drive.root, st)) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) throw CriticalError{kNotReady};
-    host::DosError(HostOpKind::kRead);
-    throw CriticalError{kNotReady};
-  }
-  if (!S_ISDIR(st.st_mode) || (drive.mount_root && !mount_root)) throw CriticalError{kNotReady};
-}
-
-namespace {
-
-// CheckDriveReady of a drive whose root is open as `root_fd`: the status of
-// that handle, which the root's view then takes as its look at the directory.
-void CheckDriveReadyAt(const Drive& drive, int root_fd, struct stat& st) {
-  bool mount_root = false;
-  if ((drive.mount_root ? host::FstatMountRootQuiet(root_fd, st, mount_root)
-                        : host::FstatQuiet(root_fd, st)) != 0) {
-    host::DosError(HostOpKind::kRead);
-    throw CriticalError{kNotReady};
-  }
-  if (!S_ISDIR(st.st_mode) || (drive.mount_root && !mount_root)) throw CriticalError{kNotReady};
-}
-
-}  // namespace
-
-void CheckWritable(const Drive& drive) {
-  if (drive.read_only) throw CriticalError{kWriteProtect};
-}
-
-void CheckWritable(const Located& loc) {
-  CheckWritable(*loc.drive);
-  if (loc.write_protected) throw CriticalError{kWriteProtect};
-}
-
-bool IsWriteProtectedRoot(int dirfd) {
-  struct stat st;
-  return !g_protected_roots.empty() && host::FstatQuiet(dirfd, st) == 0 && IsProtected(st);
-}
-
-DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
-  if (this != &o) {
-    Reset(o.fd_);
-    o.fd_ = -1;
-  }
-  return *this;
-}
-
-DirHandle::~DirHandle() { host::CloseDir(fd_); }
-
-void DirHandle::Reset(int fd) {
-  if (fd_ >= 0 && fd_ != fd) host::CloseDir(fd_);
-  fd_ = fd;
-}
-
-std::string JoinHost(const std::string& dir, std::string_view name) {
-  std::string s = dir;
-  if (s.empty() || s.back() != '/') s += '/';
-  s += name;
-  return s;
-}
-
-bool EntryIsDirectory(const ViewEntry& e, const std::string& host) {
-  if (e.flags & kEntryDir) return true;
-  if (e.flags & kEntryNotDir) return false;
-  struct stat st;
-  if (host::Stat(host, st) != 0) {
-    host::DosError(HostOpKind::kRead);
-    return false;
-  }
-  return S_ISDIR(st.st_mode);
-}
 
 bool ParseDriveSpec(std::string_view mapping, DriveSpec& out, std::string& error) {
   auto bad = [&](const char* why) {
@@ -252,7 +150,7 @@ bool ParseDriveSpecs(std::string_view text, std::vector<DriveSpec>& out, std::st
 
 bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd,
                 std::string& error) {
-  g_drives = {};
+  ClearDriveTable();
   std::vector<DriveSpec> all;
   all.push_back(DriveSpec{'C', "/", false, "", std::nullopt, std::nullopt});
   all.insert(all.end(), specs.begin(), specs.end());
@@ -269,7 +167,7 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
       error = std::string("drive ") + s.letter + ": root directory " + s.root + " does not exist";
       return false;
     }
-    Drive& d = g_drives[s.letter - 'A'];
+    Drive& d = DriveSlot(s.letter - 'A');
     d = Drive{};
     d.mapped = true;
     d.root = resolved;
@@ -282,36 +180,35 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
   // A write-protected mapping protects its host tree through every drive: a
   // drive whose root lies in that tree is write-protected as a whole, and the
   // walk of a path down from any other root checks each directory it opens.
-  g_protected_roots.clear();
-  for (const Drive& d : g_drives) {
+  for (int i = 0; i < 26; ++i) {
+    const Drive& d = DriveSlot(i);
     struct stat st;
-    if (d.mapped && d.read_only && host::StatQuiet(d.root, st) == 0)
-      g_protected_roots.emplace_back(st.st_dev, st.st_ino);
+    if (d.mapped && d.read_only && host::StatQuiet(d.root, st) == 0) AddProtectedRoot(st);
   }
-  for (Drive& d : g_drives) {
-    if (!d.mapped || d.read_only || g_protected_roots.empty()) continue;
+  for (int i = 0; i < 26; ++i) {
+    Drive& d = DriveSlot(i);
+    if (!d.mapped || d.read_only || !AnyProtectedRoots()) continue;
     std::vector<std::string_view> comps;
     HostComponents(d.root, comps);
     std::string prefix = "/";
     for (size_t k = 0; k <= comps.size() && !d.read_only; ++k) {
       if (k > 0) prefix = JoinHost(prefix, comps[k - 1]);
       struct stat st;
-      if (host::StatQuiet(prefix, st) == 0 && IsProtected(st)) d.read_only = true;
+      if (host::StatQuiet(prefix, st) == 0 && IsProtectedRoot(st)) d.read_only = true;
     }
   }
-  g_current = 2;
   std::string cwd;
   if (!host::RealPath(host_cwd, cwd)) cwd = host_cwd;
   size_t depth = 0;
   int drive = DriveHolding(cwd, depth);
   if (drive < 0) return true;  // outside every drive: C:'s root
-  g_current = drive;
+  SetCurrentDriveIndex(drive);
   // A start directory that cannot be read (a disk error while its names are
   // looked up) is passed over as one that is not under a drive: the program
   // starts at the drive's root, and the first directory read, which can report a
   // disk error, shows whether the disk is still bad.
   try {
-    if (auto comps = DosComponentsBelow(drive, cwd, depth)) g_drives[drive].cwd = *comps;
+    if (auto comps = DosComponentsBelow(drive, cwd, depth)) DriveSlot(drive).cwd = *comps;
   } catch (const CriticalError&) {
   }
   return true;
@@ -319,19 +216,19 @@ bool InitDrives(const std::vector<DriveSpec>& specs, const std::string& host_cwd
 
 bool DriveExists(char letter) {
   char l = Upper(letter);
-  return l >= 'A' && l <= 'Z' && g_drives[l - 'A'].mapped;
+  return l >= 'A' && l <= 'Z' && GetDrive(l - 'A') != nullptr;
 }
 
 int DriveCount() {
   int n = 0;
   for (int i = 0; i < 26; ++i) {
-    if (g_drives[i].mapped) n = i + 1;
+    if (GetDrive(i) != nullptr) n = i + 1;
   }
   return n;
 }
 
 int ResolveDosPath(std::string_view path, ResolvedPath& out) {
-  int drive = g_current;
+  int drive = CurrentDriveIndex();
   if (path.size() >= 2 && path[1] == ':') {
     char l = Upper(path[0]);
     if (l < 'A' || l > 'Z') return 3;
@@ -376,98 +273,6 @@ std::string FormatDosPath(const ResolvedPath& path) {
     s += path.components[i];
   }
   return s;
-}
-
-namespace {
-
-// The change walk's step into `name` below the open directory `dir`, following
-// a link as the user's own moves do; whether it is still the directory the
-// program listed there is the next step's ViewAt. -1 when it is gone (the walk
-// ends with "path not found"); a disk error throws.
-int OpenCheckedDir(int dir, const std::string& name) {
-  const int fd = host::OpenDirAt(dir, name, true);
-  if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != EACCES)
-      host::DosError(HostOpKind::kRead);
-    return -1;
-  }
-  return fd;
-}
-
-}  // namespace
-
-int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
-  int r = ResolveDosPath(dos_path, out.resolved);
-  if (r != 0) return r;
-  out.drive_index = out.resolved.drive;
-  out.drive = GetDrive(out.drive_index);
-  const bool change = purpose == LocateFor::kChange;
-  const std::vector<std::string>& comps = out.resolved.components;
-  std::string dir = out.drive->root;
-  DirHandle dir_fd;
-  // The look that tells the drive is ready is also the root view's look at
-  // the root: one status a walk, not two.
-  struct stat root_st;
-  if (change) {
-    dir_fd.Reset(host::OpenDir(dir));
-    if (dir_fd.fd() < 0) {
-      if (errno == ENOENT || errno == ENOTDIR) throw CriticalError{kNotReady};
-      host::DosError(HostOpKind::kRead);
-      throw CriticalError{kNotReady};  // a root that cannot be opened is no disk to change
-    }
-    CheckDriveReadyAt(*out.drive, dir_fd.fd(), root_st);
-  } else {
-    CheckDriveReady(*out.drive, root_st);
-  }
-  out.at_root = comps.empty();
-  if (out.at_root) {
-    out.host = dir;
-    out.parent_fd = std::move(dir_fd);
-    return 0;
-  }
-  for (size_t k = 0; k < comps.size(); ++k) {
-    int err = 0;
-    DirView* view =
-        k == 0   ? (change ? ViewAtWithStatus(dir, dir_fd.fd(), root_st, err, LookAt::kChange)
-                           : ViewOfWithStatus(dir, root_st, err))
-        : change ? ViewAt(dir, dir_fd.fd(), err, LookAt::kChange)
-                 : ViewOf(dir, err);
-    if (!view) return 3;
-    Name11 n = To11(comps[k]);
-    long i = view->Find(n);
-    bool present = i >= 0 && !(view->at(static_cast<size_t>(i)).flags & kEntryGone);
-    if (k + 1 == comps.size()) {
-      out.parent_host = dir;
-      out.parent = view;
-      out.name = n;
-      out.index = present ? i : -1;
-      if (present) {
-        out.host_name = view->HostName(static_cast<size_t>(i));
-        out.host = JoinHost(dir, out.host_name);
-        // The root of a write-protected tree is part of it: it is not removed
-        // or renamed through another drive either.
-        struct stat st;
-        if (change && !out.write_protected && !g_protected_roots.empty() &&
-            host::StatAtQuiet(dir_fd.fd(), out.host_name, st) == 0 && IsProtected(st))
-          out.write_protected = true;
-      }
-      out.parent_fd = std::move(dir_fd);
-      return 0;
-    }
-    if (!present) return 3;
-    const std::string name = view->HostName(static_cast<size_t>(i));
-    std::string next = JoinHost(dir, name);
-    if (change) {
-      DirHandle sub(OpenCheckedDir(dir_fd.fd(), name));
-      if (sub.fd() < 0) return 3;
-      if (!out.write_protected && IsWriteProtectedRoot(sub.fd())) out.write_protected = true;
-      dir_fd = std::move(sub);
-    } else if (!EntryIsDirectory(view->at(static_cast<size_t>(i)), next)) {
-      return 3;
-    }
-    dir = std::move(next);
-  }
-  return 3;
 }
 
 int DosToHostPath(std::string_view dos_path, std::string& host_path) {

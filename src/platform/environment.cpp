@@ -19,9 +19,8 @@
 #include <string_view>
 
 #include "platform/dos_name.h"
+#include "platform/host_calls.h"
 #include "platform/host_place.h"
-
-extern char** environ;
 
 namespace dos {
 namespace {
@@ -94,7 +93,7 @@ std::string DosPathList(std::string_view value, std::vector<EntryOnNoDrive>& not
 
 Environment Build() {
   Environment env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+  for (char* const* e = host::EnvironmentStrings(); e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
     if (entry.starts_with("PATH=")) {
       env.block += "PATH=";

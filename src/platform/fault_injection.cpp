@@ -4,12 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
+
+#include "platform/host_calls.h"
 
 namespace dos {
 namespace {
@@ -33,7 +31,6 @@ void Reset(Counts& counts) {
   for (std::atomic<long>& c : counts) c.store(0, std::memory_order_relaxed);
 }
 std::string g_count_path;
-int64_t g_fixed_clock = -1;
 
 constexpr const char* kKindNames[] = {"open",   "create", "read",   "write", "close",  "seek",
                                       "unlink", "rename", "mkdir",  "rmdir", "stat",   "readdir",
@@ -116,7 +113,7 @@ int InjectedFault(HostCall kind) {
       if (f.err != kStopProcess) return f.err;
       // The call goes through, once a test that waits for the stop has done
       // what it wanted at this point (sent a signal) and let the program go on.
-      ::raise(SIGSTOP);
+      host::RaiseSignal(SIGSTOP);
       return 0;
     }
   }
@@ -162,37 +159,29 @@ long CountedCalls(HostCall kind) {
 #ifdef FILEWARD_FAULT_SEAM
 namespace {
 
-// Runs at exit; the counts go out through stdio, which is no counted host call.
+// Runs at exit; the counts go out outside the seam, so they count no call.
 void WriteCallCounts() {
-  std::FILE* f = std::fopen(g_count_path.c_str(), "w");
-  if (f == nullptr) return;
-  for (size_t i = 0; i < static_cast<size_t>(HostCall::kCount); ++i)
-    std::fprintf(f, "%s %ld\n", kKindNames[i], g_totals[i].load(std::memory_order_relaxed));
-  std::fclose(f);
+  std::string text;
+  for (size_t i = 0; i < static_cast<size_t>(HostCall::kCount); ++i) {
+    text += kKindNames[i];
+    text += ' ';
+    text += std::to_string(g_totals[i].load(std::memory_order_relaxed));
+    text += '\n';
+  }
+  host::WriteWholeFileQuiet(g_count_path, text);
 }
 
 }  // namespace
 #endif
 
-int64_t FixedClock() { return g_fixed_clock; }
-
 void LoadFaultsFromEnvironment() {
 #ifdef FILEWARD_FAULT_SEAM
-  if (const char* clock = std::getenv("FILEWARD_CLOCK")) {
-    std::tm tm{};
-    char tail = 0;
-    if (std::sscanf(clock, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) == 6) {
-      tm.tm_year -= 1900;
-      tm.tm_mon -= 1;
-      g_fixed_clock = static_cast<int64_t>(::timegm(&tm));
-    }
-  }
-  if (const char* text = std::getenv("FILEWARD_FAULTS")) ParseFaults(text);
-  if (const char* path = std::getenv("FILEWARD_FAULT_COUNT"); path != nullptr && *path != '\0') {
+  if (const char* text = host::EnvironmentValue("FILEWARD_FAULTS")) ParseFaults(text);
+  if (const char* path = host::EnvironmentValue("FILEWARD_FAULT_COUNT");
+      path != nullptr && *path != '\0') {
     g_count_path = path;
     StartCountingCalls();
-    std::atexit(WriteCallCounts);
+    host::AtExit(WriteCallCounts);
   }
 #endif
 }

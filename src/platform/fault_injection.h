@@ -46,7 +46,6 @@
 // PATH, so that a test can learn how many calls of each kind a key script makes
 // and then fail each of them in turn.
 
-#include <cstdint>
 #include <string_view>
 
 namespace dos {
@@ -103,16 +102,9 @@ void StartCountingCalls();
 /// The number of calls of `kind` since StartCountingCalls; 0 when not counting.
 long CountedCalls(HostCall kind);
 
-/// Reads FILEWARD_FAULTS, FILEWARD_FAULT_COUNT and FILEWARD_CLOCK from the
-/// environment when the seam is compiled in; a count file that cannot be written
-/// at exit is passed over, a clock that is not "YYYY-MM-DD HH:MM:SS" is ignored.
+/// Reads FILEWARD_FAULTS and FILEWARD_FAULT_COUNT from the environment when the
+/// seam is compiled in; a count file that cannot be written at exit is passed
+/// over. (FILEWARD_CLOCK, the test builds' fixed clock: fixed_clock.h.)
 void LoadFaultsFromEnvironment();
-
-/// The fixed clock of test builds: FILEWARD_CLOCK="YYYY-MM-DD HH:MM:SS" (UTC)
-/// gives every file the program writes, every directory it makes and the
-/// directory that receives a new entry that modification time, so that
-/// transcripts can show them. Seconds since the
-/// epoch, or -1 when no clock is set (always in release builds).
-int64_t FixedClock();
 
 }  // namespace dos

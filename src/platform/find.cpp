@@ -1,13 +1,10 @@
 #include "platform/find.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/attribute_store.h"
 #include "platform/attributes.h"
@@ -15,129 +12,11 @@
 #include "platform/dos_time.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
+#include "platform/pseudo_fs.h"
+#include "platform/search_slots.h"
 
 namespace dos {
 namespace {
-
-enum Phase { kLabel, kDot, kDotDot, kEntries, kDone };
-
-// One running search. It remembers the last name it returned rather than a
-// position, so it carries on correctly when the view is re-read under it.
-struct Search {
-  bool used = false;
-  DirView* view = nullptr;
-  std::string dir_host;
-  Name11 pattern{};
-  uint8_t mask = 0;
-  int phase = kDone;
-  bool at_root = false;
-  std::string label;
-  uint64_t generation = 0;
-  size_t pos = 0;
-  Name11 last{};
-  bool has_last = false;
-  bool walk = false;  // a tree walk's search
-  dev_t dev = 0;      // the file system of the directory searched (tree walks)
-  int dir_fd = -1;    // the directory searched, open (tree walks; the walk's)
-  // A listing's own handle of the directory, through which its entries are
-  // looked at (each look then resolves one name, not the whole path); -1 for
-  // an exact-name find and where it could not be had (paths serve then).
-  int look_fd = -1;
-};
-
-// Never destroyed: a FindState with static storage may end its search after
-// other statics are gone.
-std::vector<Search>& Slots() {
-  static auto* slots = new std::vector<Search>;
-  return *slots;
-}
-
-int AcquireSlot() {
-  auto& slots = Slots();
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i].used) {
-      slots[i] = Search{};
-      slots[i].used = true;
-      return static_cast<int>(i);
-    }
-  }
-  slots.emplace_back();
-  slots.back().used = true;
-  return static_cast<int>(slots.size() - 1);
-}
-
-void ReleaseSlot(int slot) {
-  auto& slots = Slots();
-  if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) return;
-  DirView* view = slots[slot].walk ? slots[slot].view : nullptr;
-  host::CloseDir(slots[slot].look_fd);
-  slots[slot] = Search{};
-  // The walk has left the directory; its view goes unless another search still
-  // reads it.
-  if (view == nullptr) return;
-  for (const Search& other : slots)
-    if (other.used && other.view == view) return;
-  ForgetView(view);
-}
-
-// File system types that are windows into the kernel, not files anyone keeps:
-// a tree walk over a drive mapped to "/" does not go into them.
-bool IsPseudoFsType(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {
-      "proc",      "sysfs",       "devtmpfs", "devpts",    "cgroup",     "cgroup2", "securityfs",
-      "debugfs",   "tracefs",     "pstore",   "bpf",       "configfs",   "fusectl", "mqueue",
-      "hugetlbfs", "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs",    "autofs"};
-  for (std::string_view t : kTypes)
-    if (t == type) return true;
-  return false;
-}
-
-// Whether the file system with device number `dev` is a pseudo file system, by
-// the kernel's table of mounts ("ID PARENT MAJOR:MINOR ROOT POINT OPTIONS ... -
-// TYPE SOURCE ..."). The answers are kept; a device not seen before reads the
-// table again, so a file system mounted later is still recognised. Without the
-// table (no /proc), nothing counts as pseudo.
-bool IsPseudoFs(dev_t dev) {
-  static auto* known = new std::vector<std::pair<dev_t, bool>>;
-  for (const auto& [d, pseudo] : *known)
-    if (d == dev) return pseudo;
-  std::string table;
-  int fd = host::Open("/proc/self/mountinfo", O_RDONLY, 0, false);
-  if (fd >= 0) {
-    char buf[8192];
-    long n;
-    while ((n = host::Read(fd, buf, sizeof buf)) > 0) table.append(buf, static_cast<size_t>(n));
-    host::Close(fd);
-  }
-  known->clear();
-  bool result = false;
-  size_t pos = 0;
-  while (pos < table.size()) {
-    size_t end = table.find('\n', pos);
-    if (end == std::string::npos) end = table.size();
-    std::string_view line(table.data() + pos, end - pos);
-    pos = end + 1;
-    unsigned major = 0, minor = 0;
-    size_t f3 = line.find(' ');
-    if (f3 == std::string_view::npos) continue;
-    f3 = line.find(' ', f3 + 1);
-    if (f3 == std::string_view::npos) continue;
-    std::string field(line.substr(f3 + 1, line.find(' ', f3 + 1) - f3 - 1));
-    if (std::sscanf(field.c_str(), "%u:%u", &major, &minor) != 2) continue;
-    size_t sep = line.find(" - ");
-    if (sep == std::string_view::npos) continue;
-    std::string_view type = line.substr(sep + 3);
-    type = type.substr(0, type.find(' '));
-    const dev_t d = makedev(major, minor);
-    const bool pseudo = IsPseudoFsType(type);
-    known->emplace_back(d, pseudo);
-    if (d == dev) result = pseudo;
-  }
-  bool listed = false;
-  for (const auto& entry : *known) listed = listed || entry.first == dev;
-  if (!listed) known->emplace_back(dev, false);
-  return result;
-}
 
 // The kWalk* bits of the directory entry `name` (not a link) of the open
 // directory `dirfd` on the file system `parent_dev`, and its identity in `id`
@@ -290,10 +169,10 @@ bool NextEntry(Search& s, FindState& fs) {
 }
 
 bool Step(Search& s, FindState& fs) {
-  while (s.phase != kDone) {
+  while (s.phase != SearchPhase::kDone) {
     switch (s.phase) {
-      case kLabel: {
-        s.phase = s.mask == kAttrLabel ? kDone : kDot;
+      case SearchPhase::kLabel: {
+        s.phase = s.mask == kAttrLabel ? SearchPhase::kDone : SearchPhase::kDot;
         if (s.at_root && !s.label.empty() && (s.mask & kAttrLabel)) {
           Name11 n;
           n.fill(' ');
@@ -306,10 +185,10 @@ bool Step(Search& s, FindState& fs) {
         }
         break;
       }
-      case kDot:
-      case kDotDot: {
-        bool dot = s.phase == kDot;
-        s.phase = dot ? kDotDot : kEntries;
+      case SearchPhase::kDot:
+      case SearchPhase::kDotDot: {
+        bool dot = s.phase == SearchPhase::kDot;
+        s.phase = dot ? SearchPhase::kDotDot : SearchPhase::kEntries;
         if (s.at_root || !(s.mask & kAttrDirectory)) break;
         Name11 n = To11(dot ? "." : "..");
         if (!Match11(s.pattern, n)) break;
@@ -327,12 +206,12 @@ bool Step(Search& s, FindState& fs) {
         Fill(fs, n, kAttrDirectory, &st);
         return true;
       }
-      case kEntries:
+      case SearchPhase::kEntries:
         if (NextEntry(s, fs)) return true;
-        s.phase = kDone;
+        s.phase = SearchPhase::kDone;
         break;
       default:
-        s.phase = kDone;
+        s.phase = SearchPhase::kDone;
     }
   }
   return false;
@@ -341,12 +220,12 @@ bool Step(Search& s, FindState& fs) {
 int StartSearch(DirView* view, const std::string& host_dir, int dirfd, bool at_root,
                 const std::string& label, const Name11& pat, uint8_t attr_mask, FindState& fs) {
   int slot = AcquireSlot();
-  Search& s = Slots()[slot];
+  Search& s = *SearchInSlot(slot);
   s.view = view;
   s.dir_host = host_dir;
   s.pattern = pat;
   s.mask = attr_mask;
-  s.phase = kLabel;
+  s.phase = SearchPhase::kLabel;
   s.at_root = at_root;
   s.label = label;
   s.generation = view->generation();
@@ -360,7 +239,7 @@ int StartSearch(DirView* view, const std::string& host_dir, int dirfd, bool at_r
     fs.dir_id = {static_cast<uint64_t>(view->dev()), static_cast<uint64_t>(view->ino())};
   }
   fs.search = slot;
-  if (Step(Slots()[slot], fs)) return 0;
+  if (Step(s, fs)) return 0;
   ReleaseSlot(slot);
   fs.search = -1;
   return 2;
@@ -435,40 +314,33 @@ int FindFirstInWalk(const std::string& host_dir, int dirfd, const struct stat& s
 }
 
 std::string FoundHostName(const FindState& fs) {
-  auto& slots = Slots();
-  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return {};
-  const Search& s = slots[fs.search];
-  if (!s.used || !s.has_last || !s.view) return {};
-  const long i = s.view->Find(s.last);
-  return i < 0 ? std::string() : s.view->HostName(static_cast<size_t>(i));
+  const Search* s = SearchInSlot(fs.search);
+  if (s == nullptr || !s->has_last || !s->view) return {};
+  const long i = s->view->Find(s->last);
+  return i < 0 ? std::string() : s->view->HostName(static_cast<size_t>(i));
 }
 
 void ForgetFoundEntry(const FindState& fs) {
-  auto& slots = Slots();
-  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return;
-  const Search& s = slots[fs.search];
-  if (!s.used || !s.has_last || !s.view) return;
-  if (s.walk)
-    s.view->MarkGoneInWalk(s.last, s.dir_fd);
+  const Search* s = SearchInSlot(fs.search);
+  if (s == nullptr || !s->has_last || !s->view) return;
+  if (s->walk)
+    s->view->MarkGoneInWalk(s->last, s->dir_fd);
   else
-    s.view->MarkGone(s.last, s.dir_fd);
+    s->view->MarkGone(s->last, s->dir_fd);
 }
 
 int FindNext(FindState& fs) {
-  auto& slots = Slots();
-  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size() || !slots[fs.search].used)
-    return 18;
-  if (Step(slots[fs.search], fs)) return 0;
+  Search* s = SearchInSlot(fs.search);
+  if (s == nullptr) return 18;
+  if (Step(*s, fs)) return 0;
   ReleaseSlot(fs.search);
   fs.search = -1;
   return 18;
 }
 
 void KeepFoundName(const FindState& fs) {
-  auto& slots = Slots();
-  if (fs.search < 0 || static_cast<size_t>(fs.search) >= slots.size()) return;
-  Search& s = slots[fs.search];
-  if (s.used && s.has_last && s.view) s.view->Keep(s.last);
+  Search* s = SearchInSlot(fs.search);
+  if (s != nullptr && s->has_last && s->view) s->view->Keep(s->last);
 }
 
 }  // namespace dos

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -21,8 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/fault_injection.h"
+#include "platform/fixed_clock.h"
 
 namespace dos::host {
 namespace {
@@ -854,5 +859,66 @@ int SignalAction(int sig, const struct sigaction* act, struct sigaction* old) {
 int SignalMask(int how, const sigset_t* set, sigset_t* old) { return ::sigprocmask(how, set, old); }
 
 int RaiseSignal(int sig) { return ::raise(sig); }
+
+}  // namespace dos::host
+
+namespace dos::host {
+
+const char* EnvironmentValue(const char* name) { return std::getenv(name); }
+
+char* const* EnvironmentStrings() { return environ; }
+
+struct timespec RealTimeNow() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+std::chrono::steady_clock::time_point MonotonicNow() { return std::chrono::steady_clock::now(); }
+
+bool LocalTime(time_t t, struct tm& tm) { return ::localtime_r(&t, &tm) != nullptr; }
+
+bool AtExit(void (*fn)()) { return std::atexit(fn) == 0; }
+
+void Exit(int code) { std::exit(code); }
+
+void ExitNow(int code) { ::_exit(code); }
+
+bool WriteWholeFileQuiet(const std::string& path, std::string_view text) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+
+int ThreadSignalMask(int how, const sigset_t* set, sigset_t* old) {
+  return ::pthread_sigmask(how, set, old);
+}
+
+int AvailableProcessors() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+int PipeQuiet(int ends[2]) { return ::pipe2(ends, O_CLOEXEC); }
+
+int ForkQuiet() { return ::fork(); }
+
+int ProcessId() { return ::getpid(); }
+
+int ParentProcessId() { return ::getppid(); }
+
+void EndWithParent() { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+
+long ReadQuiet(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+
+long WriteQuiet(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
+
+void CloseQuiet(int fd) { ::close(fd); }
 
 }  // namespace dos::host

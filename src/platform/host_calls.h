@@ -1,11 +1,14 @@
 #pragma once
-// The one place where the platform layer calls the host. Every wrapper first asks
-// the fault-injection seam whether to fail, then makes the system call; on
-// failure it returns -1 (or false / nullptr) with errno set, the injected errno
-// included. DosError() then turns errno into the DOS answer through the
-// host-error table, throwing CriticalError for the critical ones. Callers that
-// must tell particular errnos apart (ENODATA, ENOTSUP, EEXIST) look at errno
-// before calling DosError().
+// The one place where the platform layer calls the host (only the helper
+// threads of read-ahead and write-behind start through std::thread, in
+// block_ring.cpp). A wrapper of a call the user's files depend on first asks
+// the fault-injection seam whether to fail, then makes the system call; the
+// ones named Quiet, and the bookkeeping each says is outside the seam, make the
+// call alone. On failure a wrapper returns -1 (or false / nullptr) with errno
+// set, the injected errno included. DosError() then turns errno into the DOS
+// answer through the host-error table, throwing CriticalError for the critical
+// ones. Callers that must tell particular errnos apart (ENODATA, ENOTSUP,
+// EEXIST) look at errno before calling DosError().
 
 #include <dirent.h>
 #include <signal.h>
@@ -14,8 +17,10 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -304,5 +309,66 @@ int SignalAction(int sig, const struct sigaction* act, struct sigaction* old);
 int SignalMask(int how, const sigset_t* set, sigset_t* old);
 /// raise(3): sends `sig` to the program itself; 0, or nonzero on failure.
 int RaiseSignal(int sig);
+
+}  // namespace dos::host
+
+namespace dos::host {
+
+// The program's own surroundings: its environment, the clocks, its process and
+// the worker processes it forks. None of these counts as a call of the seam:
+// they ask nothing of a disk, and a test's call numbers stay those of the files.
+
+/// getenv(3): the value of the environment variable `name`, or nullptr when it
+/// is not set. Valid until the environment changes.
+const char* EnvironmentValue(const char* name);
+/// environ(7): the host environment as "NAME=value" strings, ended by nullptr;
+/// nullptr when there is none.
+char* const* EnvironmentStrings();
+
+/// clock_gettime(2) of CLOCK_REALTIME: the wall clock now (zero should the host
+/// refuse).
+struct timespec RealTimeNow();
+/// The monotonic clock now (clock_gettime(2) of CLOCK_MONOTONIC), for waits
+/// and deadlines.
+std::chrono::steady_clock::time_point MonotonicNow();
+/// localtime_r(3): `t` in the host's local time zone into `tm`; false when it
+/// cannot be converted.
+bool LocalTime(time_t t, struct tm& tm);
+
+/// atexit(3): `fn` runs when the program ends through Exit; false when it
+/// cannot be registered.
+bool AtExit(void (*fn)());
+/// exit(3): ends the program with `code`, running what AtExit registered.
+[[noreturn]] void Exit(int code);
+/// _exit(2): ends the process at once, running nothing (a worker's end).
+[[noreturn]] void ExitNow(int code);
+/// Writes `text` to the file at `path`, made or emptied (mode 0666 less the
+/// umask), through the C library's stream, outside the seam: for the test
+/// builds' reports at exit. False when it cannot be written.
+bool WriteWholeFileQuiet(const std::string& path, std::string_view text);
+
+/// pthread_sigmask(3) of the calling thread; 0, or an error number.
+int ThreadSignalMask(int how, const sigset_t* set, sigset_t* old);
+
+/// The processors this process may run on (sched_getaffinity(2), else the
+/// processors online); at least 1.
+int AvailableProcessors();
+/// pipe2(2) with O_CLOEXEC: `ends[0]` reads, `ends[1]` writes; 0, or -1 with
+/// errno.
+int PipeQuiet(int ends[2]);
+/// fork(2): the child's pid in the program, 0 in the child, -1 with errno.
+int ForkQuiet();
+/// getpid(2) and getppid(2).
+int ProcessId();
+int ParentProcessId();
+/// prctl(2) PR_SET_PDEATHSIG: the calling process gets SIGTERM when its parent
+/// ends.
+void EndWithParent();
+/// read(2), write(2) and close(2) of a pipe between the program and its
+/// workers, outside the seam: plumbing, not a file the program was asked for.
+/// Read and write return what the call returns (-1 with errno).
+long ReadQuiet(int fd, void* buf, size_t count);
+long WriteQuiet(int fd, const void* buf, size_t count);
+void CloseQuiet(int fd);
 
 }  // namespace dos::host

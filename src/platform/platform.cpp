@@ -1,10 +1,9 @@
 #include "platform/platform.h"
 
-#include <cstdlib>
-
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
+#include "platform/fixed_clock.h"
 #include "platform/host_calls.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
@@ -13,16 +12,18 @@ namespace dos {
 
 bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   std::vector<DriveSpec> specs;
-  if (const char* env = std::getenv("FILEWARD_DRIVES")) {
+  if (const char* env = host::EnvironmentValue("FILEWARD_DRIVES")) {
     if (!ParseDriveSpecs(env, specs, error)) {
       error.insert(0, "FILEWARD_DRIVES: ");
       return false;
     }
   }
   specs.insert(specs.end(), mappings.begin(), mappings.end());
-  const char* case_env = std::getenv("FILEWARD_CASE");
+  const char* case_env = host::EnvironmentValue("FILEWARD_CASE");
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
-  if (const char* printer = std::getenv("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
+  if (const char* printer = host::EnvironmentValue("FILEWARD_PRINTER"))
+    SetPrinterTarget(std::string(printer));
+  LoadFixedClockFromEnvironment();
   LoadFaultsFromEnvironment();
   std::string cwd;
   // One character, not a literal: GCC 12 at -O3 takes the literal assignment
@@ -34,7 +35,7 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
 void Terminate(int code) {
   ConsoleFlush();
   ConsoleSuspend();
-  std::exit(code);
+  host::Exit(code);
 }
 
 }  // namespace dos

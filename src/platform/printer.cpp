@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 int WaitLimitMs() {
 #ifdef FILEWARD_FAULT_SEAM
-  if (const char* text = std::getenv("FILEWARD_PRINT_WAIT_MS")) {
+  if (const char* text = host::EnvironmentValue("FILEWARD_PRINT_WAIT_MS")) {
     char* end = nullptr;
     const long ms = std::strtol(text, &end, 10);
     if (end != text && *end == '\0' && ms >= 0 && ms <= 3600000) return static_cast<int>(ms);
@@ -55,7 +55,7 @@ void ReapLeftRunning() {
 }
 
 void LeaveRunning(int pid) {
-  static const bool registered = std::atexit(ReapLeftRunning) == 0;
+  static const bool registered = host::AtExit(ReapLeftRunning);
   (void)registered;
   g_left_running.push_back(pid);
 }
@@ -64,7 +64,7 @@ void LeaveRunning(int pid) {
 // True with its wait status (-1 when it cannot be had) once it has ended.
 bool AwaitPrintCommand(int pid, int& status) {
   const int handle = host::OpenChildHandle(pid);
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point start = host::MonotonicNow();
   const int limit = WaitLimitMs();
   bool ended = false;
   for (;;) {
@@ -75,7 +75,8 @@ bool AwaitPrintCommand(int pid, int& status) {
       break;
     }
     const int elapsed = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(host::MonotonicNow() - start)
+            .count());
     if (elapsed >= limit) break;
     int slice = limit - elapsed;
     if (handle < 0) slice = std::min(slice, kLookAgainMs);
@@ -92,7 +93,7 @@ bool AwaitPrintCommand(int pid, int& status) {
 }
 
 bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
+  const char* path = host::EnvironmentValue("PATH");
   if (!path) return false;
   std::string_view rest = path;
   for (;;) {

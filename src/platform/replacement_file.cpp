@@ -52,7 +52,7 @@ class SignalsHeld {
 // one another: O_EXCL settles any meeting.
 char RandomLetter() {
   static uint64_t state = [] {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto now = host::MonotonicNow().time_since_epoch().count();
     return static_cast<uint64_t>(now) ^ reinterpret_cast<uintptr_t>(&state) ^ 0x9e3779b97f4a7c15u;
   }();
   state ^= state << 13;

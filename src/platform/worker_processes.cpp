@@ -1,18 +1,14 @@
 #include "platform/worker_processes.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <optional>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/host_calls.h"
 
 namespace dos {
 
@@ -20,14 +16,14 @@ namespace {
 
 struct Running {
   int item;
-  pid_t pid;
+  int pid;
   int fd;  // the read end of the item's pipe; -1 once it reached its end
   std::string bytes;
 };
 
 void WriteAll(int fd, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const long n = host::WriteQuiet(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<size_t>(n);
@@ -37,45 +33,45 @@ void WriteAll(int fd, const std::string& bytes) {
 // The worker's side: the item, its bytes into the pipe, its status as the exit
 // status. It leaves by _exit: what the program registered for its own end
 // (files to tidy, counts to write) is the program's, not the item's.
-[[noreturn]] void RunInWorker(const WorkerItems& items, int i, int fd, pid_t parent) {
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (::getppid() != parent) ::_exit(255);
+[[noreturn]] void RunInWorker(const WorkerItems& items, int i, int fd, int parent) {
+  host::EndWithParent();
+  if (host::ParentProcessId() != parent) host::ExitNow(255);
   std::string bytes;
   const int status = items.work(i, bytes);
   ConsoleFlush();
   WriteAll(fd, bytes);
-  ::close(fd);
-  ::_exit(status & 0xFF);
+  host::CloseQuiet(fd);
+  host::ExitNow(status & 0xFF);
 }
 
 // Starts item `i`: the worker's pid and the read end of its pipe, or nothing
 // when the host refuses.
 std::optional<Running> Start(const WorkerItems& items, int i) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  if (host::PipeQuiet(ends) != 0) return std::nullopt;
   // Nothing the program has buffered may be written twice.
   ConsoleFlush();
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
+  const int parent = host::ProcessId();
+  const int pid = host::ForkQuiet();
   if (pid < 0) {
-    ::close(ends[0]);
-    ::close(ends[1]);
+    host::CloseQuiet(ends[0]);
+    host::CloseQuiet(ends[1]);
     return std::nullopt;
   }
   if (pid == 0) {
-    ::close(ends[0]);
+    host::CloseQuiet(ends[0]);
     RunInWorker(items, i, ends[1], parent);
   }
-  ::close(ends[1]);
+  host::CloseQuiet(ends[1]);
   return Running{i, pid, ends[0], {}};
 }
 
 WorkerResult Reap(Running& r) {
   WorkerResult result;
   result.bytes = std::move(r.bytes);
-  int status = 0;
-  while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  // -1 only for a pid that is no child of ours (any more): taken as status 0.
+  int status = host::WaitChild(r.pid);
+  if (status < 0) status = 0;
   if (WIFEXITED(status) && WEXITSTATUS(status) != 255) {
     result.status = WEXITSTATUS(status);
   } else {
@@ -86,15 +82,7 @@ WorkerResult Reap(Running& r) {
 
 }  // namespace
 
-int ProcessorCount() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return n;
-  }
-  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? static_cast<int>(n) : 1;
-}
+int ProcessorCount() { return host::AvailableProcessors(); }
 
 void RunWorkerItems(const WorkerItems& items) {
   std::vector<std::optional<WorkerResult>> results(static_cast<size_t>(items.count));
@@ -141,18 +129,19 @@ void RunWorkerItems(const WorkerItems& items) {
     }
     std::vector<pollfd> fds;
     for (const Running& r : running) fds.push_back({r.fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+    if (host::PollMany(fds.data(), static_cast<unsigned>(fds.size()), -1) < 0 && errno != EINTR)
+      return;
     for (size_t k = running.size(); k-- > 0;) {
       if (fds[k].revents == 0) continue;
       Running& r = running[k];
       char buf[65536];
-      const ssize_t n = ::read(r.fd, buf, sizeof buf);
+      const long n = host::ReadQuiet(r.fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n > 0) {
         r.bytes.append(buf, static_cast<size_t>(n));
         continue;
       }
-      ::close(r.fd);
+      host::CloseQuiet(r.fd);
       results[static_cast<size_t>(r.item)] = Reap(r);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
     }

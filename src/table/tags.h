@@ -1,5 +1,6 @@
 #pragma once
-// Tag marks, the tag total and the file-set mode.
+// Tagging: the selection prompt, the tag commands (T, U, +, -, A) that set the
+// marks and keep the tag total, and the mode change (M).
 
 #include <optional>
 

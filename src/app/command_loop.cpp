@@ -17,7 +17,8 @@ void NoteCriticalError(uint8_t code) {
   g_error_pending = true;
 }
 
-void CommandLoop() {
+void CommandLoop::Run() {
+  CommandContext context{table_, settings_};
   for (;;) {
     if (g_error_pending) {
       g_error_pending = false;
@@ -26,11 +27,11 @@ void CommandLoop() {
     // The loop's entry is the recovery point: a critical error anywhere in a
     // command unwinds to here, and everything the command had done so far stays.
     try {
-      ShowEntryLine();
+      ShowEntryLine(table_, settings_.set_mode);
       const int key = KeyReader();
       if (key == 'X') dos::Terminate(1);
       CharOut(static_cast<char>(key));
-      DispatchKey(key);
+      DispatchKey(context, key);
     } catch (const dos::CriticalError& e) {
       NoteCriticalError(e.code);
     }

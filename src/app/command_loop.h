@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "dialogue/run_settings.h"
+#include "table/file_table.h"
+
 namespace fw {
 
 /// Set when a critical error abandoned a command (or the first directory read);
@@ -18,7 +21,19 @@ extern uint8_t g_critical_error_code;
 /// Records a critical error for the report at the loop's next turn.
 void NoteCriticalError(uint8_t code);
 
-/// Runs the loop; never returns (X ends the program with exit code 1).
-[[noreturn]] void CommandLoop();
+/// The loop and the state of the run it owns: the FileTable and the settings,
+/// which it hands to every command. Start-up fills them before it runs the loop.
+class CommandLoop {
+ public:
+  FileTable& table() { return table_; }
+  RunSettings& settings() { return settings_; }
+
+  /// Runs the loop; never returns (X ends the program with exit code 1).
+  [[noreturn]] void Run();
+
+ private:
+  FileTable table_;
+  RunSettings settings_;
+};
 
 }  // namespace fw

@@ -19,15 +19,20 @@
 #include "table/sort_order.h"
 #include "table/tags.h"
 #include "view/execute_command.h"
-#include "view/expand_line.h"
 #include "view/print_command.h"
 #include "view/viewer.h"
 
 namespace fw {
 namespace {
 
-void StepBackCommand(int) { StepBack(); }
-void StepForwardCommand(int) { StepForward(); }
+void StepBackCommand(CommandContext& context, int) { context.table.StepBack(); }
+void StepForwardCommand(CommandContext& context, int) { context.table.StepForward(); }
+
+// The commands that need neither the table nor the settings.
+void HelpCommand(CommandContext& context, int) { ShowHelpScreen(context.table); }
+void HuntKeyCommand(CommandContext&, int key) { HuntCommand(key); }
+void SpaceKeyCommand(CommandContext&, int key) { SpaceCommand(key); }
+void MakeDirectoryKeyCommand(CommandContext&, int key) { MakeDirectoryCommand(key); }
 
 // Every command key of the program. A command that is built replaces the nullptr
 // of its row with its handler; nothing else changes.
@@ -38,7 +43,7 @@ constexpr Command kCommands[] = {
     {'D', DeleteCommand, RunsWhen::kTableNotEmpty},
     {'F', FindFileCommand, RunsWhen::kTableNotEmpty},   // find
     {'G', FindAgainCommand, RunsWhen::kTableNotEmpty},  // find again
-    {'H', HuntCommand, RunsWhen::kTableNotEmpty},       // hunt
+    {'H', HuntKeyCommand, RunsWhen::kTableNotEmpty},    // hunt
     {'T', TagCommand, RunsWhen::kTableNotEmpty},
     {'U', TagCommand, RunsWhen::kTableNotEmpty},
     {'+', TagCommand, RunsWhen::kTableNotEmpty},
@@ -61,21 +66,22 @@ constexpr Command kCommands[] = {
     {'I', InvokeCommand, RunsWhen::kAlways},  // invoke a program
     {'L', LogCommand, RunsWhen::kAlways},     // log to a new drive or directory
     {'M', ModeCommand, RunsWhen::kAlways},
-    {'?', ShowHelpScreen, RunsWhen::kAlways},
-    {'S', SpaceCommand, RunsWhen::kAlways},          // space on disk
-    {'*', InvokePathCommand, RunsWhen::kAlways},     // show and set the invoke path
-    {'.', MakeDirectoryCommand, RunsWhen::kAlways},  // make a subdirectory
+    {'?', HelpCommand, RunsWhen::kAlways},
+    {'S', SpaceKeyCommand, RunsWhen::kAlways},          // space on disk
+    {'*', InvokePathCommand, RunsWhen::kAlways},        // show and set the invoke path
+    {'.', MakeDirectoryKeyCommand, RunsWhen::kAlways},  // make a subdirectory
 };
 
-bool MayRun(RunsWhen when) {
+bool MayRun(RunsWhen when, const CommandContext& context) {
+  const FileTable& table = context.table;
   switch (when) {
     case RunsWhen::kAlways:
       return true;
     case RunsWhen::kTableNotEmpty:
-      return g_file_count > 0;
+      return !table.empty();
     case RunsWhen::kSingleFileCmd:
-      return g_file_count > 0 &&
-             !(g_file_set_mode == 'S' && (g_file_table[g_file_pointer].attr & dos::kAttrDirectory));
+      return !table.empty() && !(context.settings.set_mode == SetMode::kSingleFile &&
+                                 (table.current().attr & dos::kAttrDirectory));
   }
   return false;
 }
@@ -88,11 +94,10 @@ const Command* FindCommand(int key) {
   return nullptr;
 }
 
-void DispatchKey(int key) {
+void DispatchKey(CommandContext& context, int key) {
   const Command* c = FindCommand(key);
-  if (c == nullptr || c->handler == nullptr || !MayRun(c->when)) return;
-  if (key == 'V' || key == 'W') g_wordstar_flag = key == 'W';
-  c->handler(key);
+  if (c == nullptr || c->handler == nullptr || !MayRun(c->when, context)) return;
+  c->handler(context, key);
   // The printer slot is non-zero only while P runs; the loop, not the print
   // command, empties it afterwards.
   if (key == 'P') g_work_files.printer = 0;

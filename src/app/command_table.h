@@ -3,10 +3,13 @@
 // handler and when it may run. Keys without a handler yet are echoed by the loop
 // and run nothing, as keys that name no command do.
 
+#include "table/command_context.h"
+
 namespace fw {
 
-/// A command handler; it gets the key that chose it (upper case).
-using CommandHandler = void (*)(int key);
+/// A command handler; it gets the loop's table and settings and the key that
+/// chose it (upper case).
+using CommandHandler = void (*)(CommandContext& context, int key);
 
 /// When a command may run.
 enum class RunsWhen {
@@ -24,8 +27,8 @@ struct Command {
 /// The row for `key`, or nullptr when no command has that key.
 const Command* FindCommand(int key);
 
-/// Runs the command of `key` if it has a handler and may run now; otherwise does
-/// nothing.
-void DispatchKey(int key);
+/// Runs the command of `key` on `context` if it has a handler and may run now;
+/// otherwise does nothing.
+void DispatchKey(CommandContext& context, int key);
 
 }  // namespace fw

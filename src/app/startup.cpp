@@ -15,8 +15,6 @@
 #include "platform/host_place.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
-#include "table/sort_order.h"
-#include "table/tags.h"
 
 namespace fw {
 
@@ -124,12 +122,15 @@ void StartUp(const std::vector<std::string>& words) {
 
   if (!words.empty() && !words[0].empty()) TakeStartPath(words[0]);
 
-  g_file_mask = words.size() >= 2 ? NormalizeWildcard(words[1]) : "*.*";
+  // The loop lives as long as the program; X ends the program from inside it.
+  static CommandLoop loop;
+  FileTable& table = loop.table();
+  RunSettings& settings = loop.settings();
+  table.set_file_mask(words.size() >= 2 ? NormalizeWildcard(words[1]) : "*.*");
 
-  g_sort_key = 'N';
-  g_sort_descending = false;
-  g_file_set_mode = 'S';
-  if (EnvironmentLookup("PATH", g_invoke_path) != 1) g_invoke_path.clear();
+  settings.sort = SortOrder{SortKey::kName, SortDirection::kAscending};
+  settings.set_mode = SetMode::kSingleFile;
+  if (EnvironmentLookup("PATH", settings.invoke_path) != 1) settings.invoke_path.clear();
   NoteEntriesOnNoDrive();
   g_work_files.printer = 0;
   g_error_pending = false;
@@ -139,11 +140,11 @@ void StartUp(const std::vector<std::string>& words) {
 
   ShowStartupScreen();
   try {
-    ReRead();
+    ReRead(table, settings.sort);
   } catch (const dos::CriticalError& e) {
     NoteCriticalError(e.code);
   }
-  CommandLoop();
+  loop.Run();
 }
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #include "fileops/attributes_command.h"
 
+#include <optional>
 #include <string>
 
 #include "dialogue/console_dialogue.h"
@@ -18,8 +19,8 @@ constexpr const char* kNotSet = "Cannot set attributes.";
 // shows what the file has afterwards: the value asked for, or after a refusal
 // (a file system that cannot keep the bit, a file of another owner, a value
 // with the label or directory bit) the attributes the file still has.
-bool SetOn(FileEntry& entry, uint8_t value) {
-  const std::string path = PathInCurrentDir(entry.name);
+bool SetOn(const FileTable& table, FileEntry& entry, uint8_t value) {
+  const std::string path = table.PathInCurrentDir(entry.name);
   if (dos::SetFileAttributes(path, value) == 0) {
     entry.attr = value;
     return true;
@@ -72,20 +73,21 @@ uint8_t AttributeValueOf(const char* answer) {
   }
 }
 
-void SetAttributesCommand(int) {
+void SetAttributesCommand(CommandContext& context, int) {
+  FileTable& table = context.table;
   ConsoleOut("\n\nSet file(s) to (A,H,R,S): ");
   char line[5];
   if (LineInput(line, 4) == 0) return;
   const uint8_t value = AttributeValueOf(line);
-  if (g_file_set_mode != 'M') {
-    if (!SetOn(g_file_table[g_file_pointer], value)) ShowMessage(kNotSet);
+  if (context.settings.set_mode != SetMode::kMultiFile) {
+    if (!SetOn(table, table.current(), value)) ShowMessage(kNotSet);
     return;
   }
-  const int mark = SelectionPrompt("Set attributes");
-  if (mark == 0) return;
+  const std::optional<Mark> mark = SelectionPrompt("Set attributes");
+  if (!mark) return;
   bool all_set = true;
-  for (int i = 0; i < g_file_count; ++i) {
-    if (g_file_table[i].mark == mark && !SetOn(g_file_table[i], value)) all_set = false;
+  for (FileEntry& entry : table) {
+    if (entry.mark == *mark && !SetOn(table, entry, value)) all_set = false;
   }
   if (!all_set) ShowMessage(kNotSet);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "table/command_context.h"
+
 namespace fw {
 
 /// The attribute value for a typed answer: the letters' distances from A are
@@ -23,6 +25,6 @@ uint8_t AttributeValueOf(const char* answer);
 /// still has, and the message "Cannot set attributes." follows once. Tag marks
 /// stay. An empty answer, or no answer to the selection prompt, ends the
 /// command.
-void SetAttributesCommand(int key);
+void SetAttributesCommand(CommandContext& context, int key);
 
 }  // namespace fw

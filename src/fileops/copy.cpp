@@ -1,6 +1,7 @@
 #include "fileops/copy.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "dialogue/console_dialogue.h"
 #include "dialogue/work_files.h"
@@ -28,9 +29,9 @@ int CloseSlot(int& slot) {
 
 // The destination text as typed: "A:" alone means the root of A, not its
 // current directory.
-std::string ReadDestination() {
+std::string ReadDestination(SetMode mode) {
   ConsoleOut("\n\nCopy to what drive\\dir");
-  if (g_file_set_mode != 'M') ConsoleOut("\\filename");
+  if (mode != SetMode::kMultiFile) ConsoleOut("\\filename");
   ConsoleOut("? ");
   char line[61];
   const int length = LineInput(line, 60);
@@ -41,33 +42,38 @@ std::string ReadDestination() {
 
 // The MULTI-FILE refusal compares texts: C:\WORK and C:\WORK\ are both the
 // current directory, C:\ is a root and keeps its backslash.
-bool IsCurrentDirectory(std::string text) {
+bool IsCurrentDirectory(std::string text, const FileTable& table) {
   if (text.size() > 3 && text.back() == '\\') text.pop_back();
-  return text == g_current_dir;
+  return text == table.current_dir();
 }
 
-void CopyMarked(const std::string& directory, int mark, bool verify) {
-  for (int i = 0; i < g_file_count && !g_stop_flag; ++i) {
-    FileEntry& e = g_file_table[i];
+void CopyMarked(CommandContext& context, const std::string& directory, Mark mark, bool verify) {
+  FileTable& table = context.table;
+  for (int i = 0; i < table.count() && !g_stop_flag; ++i) {
+    const FileEntry& e = table.entry(i);
     if (e.mark != mark || (e.attr & dos::kAttrDirectory)) continue;
-    CopyOneFile(i, directory + e.name, verify);
+    CopyOneFile(context, i, directory + e.name, verify);
     // A disk-change re-read inside the copy gave a fresh table without marks.
-    if (i < g_file_count && g_file_table[i].mark == 'T') g_file_table[i].mark = 'A';
+    if (i < table.count() && table.entry(i).mark == Mark::kTagged) {
+      table.entry(i).mark = Mark::kCopied;
+    }
   }
 }
 
 }  // namespace
 
-void CopyOneFile(int index, const std::string& destination, bool verify) {
+void CopyOneFile(CommandContext& context, int index, const std::string& destination, bool verify) {
   WorkFiles& slots = g_work_files;
   g_stop_flag = false;
-  const char* name = g_file_table[index].name;
-  const std::string source = PathInCurrentDir(name);
+  FileTable& table = context.table;
+  const bool single_file = context.settings.set_mode != SetMode::kMultiFile;
+  const char* name = table.entry(index).name;
+  const std::string source = table.PathInCurrentDir(name);
   slots.copy_source = dos::FileOpen(source, dos::kOpenRead);
   if (slots.copy_source == -1) {
     slots.copy_source = 0;
     g_stop_flag = true;
-    DiskChangeRecovery();
+    DiskChangeRecovery(table, context.settings.sort);
     return;
   }
   // Only the overwrite question needs to know beforehand whether the
@@ -77,7 +83,7 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   // Creating the destination truncates it: if it is the source under another
   // name, the copy would destroy what it reads.
   if (exists && dos::SameFile(source, destination)) {
-    if (g_file_set_mode != 'M') ShowMessage("Cannot copy file over itself.");
+    if (single_file) ShowMessage("Cannot copy file over itself.");
     CloseSlot(slots.copy_source);
     return;
   }
@@ -99,7 +105,7 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   if (slots.copy_destination == -1) {
     slots.copy_destination = 0;
     if (dos::LastError() == dos::kSharingViolation) {
-      if (g_file_set_mode != 'M') ShowMessage("Cannot copy file over itself.");
+      if (single_file) ShowMessage("Cannot copy file over itself.");
       CloseSlot(slots.copy_source);
       return;
     }
@@ -152,34 +158,34 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   }
 }
 
-void CopyCommand(int) {
-  const std::string text = ReadDestination();
+void CopyCommand(CommandContext& context, int) {
+  FileTable& table = context.table;
+  const std::string text = ReadDestination(context.settings.set_mode);
   if (text.empty()) return;
   std::string destination;
-  if (g_file_set_mode != 'M') {
-    const FileEntry& e = g_file_table[g_file_pointer];
+  if (context.settings.set_mode != SetMode::kMultiFile) {
+    const FileEntry& e = table.current();
     destination = text.back() == '\\' ? text + e.name : text;
-    if (destination == PathInCurrentDir(e.name)) {
+    if (destination == table.PathInCurrentDir(e.name)) {
       ShowMessage("Cannot copy file over itself.");
     } else {
-      CopyOneFile(g_file_pointer, destination, true);
+      CopyOneFile(context, table.pointer(), destination, true);
     }
   } else {
-    if (IsCurrentDirectory(text)) {
+    if (IsCurrentDirectory(text, table)) {
       ShowMessage("Cannot copy files to same directory.");
       return;
     }
     destination = text.back() == '\\' ? text : text + '\\';
-    const int mark = SelectionPrompt("Copy");
-    if (mark != 0) {
+    if (const std::optional<Mark> mark = SelectionPrompt("Copy")) {
       ConsoleOut("Copy with overwrite verification (Y/N)? ");
       const bool verify = YesNoQuestion() == 'Y';
       g_stop_flag = false;
-      CopyMarked(destination, mark, verify);
+      CopyMarked(context, destination, *mark, verify);
     }
     ConsoleOut("\n");
   }
-  if (destination[0] == g_current_dir[0]) ShowStatusHeader();
+  if (destination[0] == table.current_dir()[0]) ShowStatusHeader(table);
 }
 
 }  // namespace fw

@@ -6,11 +6,14 @@
 
 #include <string>
 
+#include "table/command_context.h"
+
 namespace fw {
 
-/// The C key: asks the destination, copies, marks handled tagged entries 'A' and
-/// shows the status header again when the destination is on the current drive.
-void CopyCommand(int key);
+/// The C key: asks the destination, copies, marks handled tagged entries copied
+/// and shows the status header again when the destination is on the current
+/// drive.
+void CopyCommand(CommandContext& context, int key);
 
 /// Copies entry `index` of the FileTable to the DOS path `destination`, asking
 /// before an existing entry of that name is overwritten when `verify` is set.
@@ -21,6 +24,6 @@ void CopyCommand(int key);
 /// another name is refused ("Cannot copy file over itself." in SINGLE-FILE mode,
 /// silently in MULTI-FILE mode) with the stop flag clear. The two handles live in
 /// the copy work-file slots while the copy runs.
-void CopyOneFile(int index, const std::string& destination, bool verify);
+void CopyOneFile(CommandContext& context, int index, const std::string& destination, bool verify);
 
 }  // namespace fw

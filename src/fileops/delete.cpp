@@ -1,5 +1,6 @@
 #include "fileops/delete.h"
 
+#include <optional>
 #include <string>
 
 #include "dialogue/console_dialogue.h"
@@ -14,19 +15,21 @@
 namespace fw {
 namespace {
 
-// The tag total counts every entry marked 'T' or 'A'; an entry that is gone
-// leaves it at once, so that a command abandoned before its compaction does not
-// leave the total counting files that no longer exist.
-void MarkDeleted(FileEntry& e) {
-  if (e.mark == 'T' || e.mark == 'A') g_tag_total -= static_cast<int64_t>(e.size);
-  e.mark = 'D';
+// The tag total counts every entry marked tagged or copied; an entry that is
+// gone leaves it at once, so that a command abandoned before its compaction does
+// not leave the total counting files that no longer exist.
+void MarkDeleted(FileTable& table, FileEntry& e) {
+  if (e.mark == Mark::kTagged || e.mark == Mark::kCopied) {
+    table.set_tag_total(table.tag_total() - static_cast<int64_t>(e.size));
+  }
+  e.mark = Mark::kDeleted;
 }
 
 }  // namespace
 
-bool RemoveDirectoryEntry(int index) {
-  const FileEntry& e = g_file_table[index];
-  const std::string path = PathInCurrentDir(e.name);
+bool RemoveDirectoryEntry(const FileTable& table, int index) {
+  const FileEntry& e = table.entry(index);
+  const std::string path = table.PathInCurrentDir(e.name);
   ConsoleOut(("\nRemoving --> " + path).c_str());
   if (dos::RemoveDirectory(path) == 0) return true;
   ConsoleOut(
@@ -37,20 +40,20 @@ bool RemoveDirectoryEntry(int index) {
   return dos::RemoveDirectory(path) == 0;
 }
 
-void DeleteOneEntry(int index, bool ask) {
-  FileEntry& e = g_file_table[index];
+void DeleteOneEntry(FileTable& table, int index, bool ask) {
+  FileEntry& e = table.entry(index);
   if (ask) {
     ConsoleOut((std::string("\nDelete ") + e.name + " (Y/N)? ").c_str());
     if (YesNoQuestion() != 'Y') return;
   }
   if (e.attr & dos::kAttrDirectory) {
     if (e.name[0] == '.') return;
-    if (RemoveDirectoryEntry(index)) MarkDeleted(e);
+    if (RemoveDirectoryEntry(table, index)) MarkDeleted(table, e);
     return;
   }
-  const std::string path = PathInCurrentDir(e.name);
+  const std::string path = table.PathInCurrentDir(e.name);
   if (dos::FileDelete(path) == 0) {
-    MarkDeleted(e);
+    MarkDeleted(table, e);
     return;
   }
   if (!(e.attr & dos::kAttrReadOnly)) return;
@@ -59,45 +62,40 @@ void DeleteOneEntry(int index, bool ask) {
   // Only a file that is really gone leaves the table: dropping one the disk
   // still refused would report a failure as success. A refused file keeps the
   // attributes it had.
-  if (dos::FileDeleteClearingAttributes(path) == 0) MarkDeleted(e);
+  if (dos::FileDeleteClearingAttributes(path) == 0) MarkDeleted(table, e);
 }
 
-void CompactTable(int saved_pointer) {
-  int kept = 0;
-  for (int i = 0; i < g_file_count; ++i) {
-    if (g_file_table[i].mark == 'D') continue;
-    if (kept != i) g_file_table[kept] = g_file_table[i];
-    ++kept;
-  }
-  if (kept == g_file_count) return;
-  g_file_count = kept;
+void CompactTable(FileTable& table, int saved_pointer) {
+  if (table.Drop(Mark::kDeleted) == 0) return;
+  const int kept = table.count();
   if (saved_pointer >= 0 && saved_pointer < kept) {
-    g_file_pointer = saved_pointer;
+    table.set_pointer(saved_pointer);
   } else {
-    g_file_pointer = kept > 0 ? 0 : -1;
+    table.set_pointer(kept > 0 ? 0 : -1);
   }
   ConsoleOut("\n\n");
-  ShowStatusHeader();
+  ShowStatusHeader(table);
 }
 
-void DeleteCommand(int) {
-  const int saved_pointer = g_file_pointer;
+void DeleteCommand(CommandContext& context, int) {
+  FileTable& table = context.table;
+  const int saved_pointer = table.pointer();
   ConsoleOut("\n");
-  if (g_file_set_mode != 'M') {
-    DeleteOneEntry(g_file_pointer, true);
-  } else if (const int mark = SelectionPrompt("Delete"); mark != 0) {
+  if (context.settings.set_mode != SetMode::kMultiFile) {
+    DeleteOneEntry(table, table.pointer(), true);
+  } else if (const std::optional<Mark> mark = SelectionPrompt("Delete")) {
     ConsoleOut("\nDo you wish to be prompted (Y/N)? ");
     const int prompted = YesNoQuestion();
     if (prompted == 'Y' || prompted == 'N') {
-      for (int i = 0; i < g_file_count; ++i) {
-        if (g_file_table[i].mark != mark) continue;
+      for (int i = 0; i < table.count(); ++i) {
+        if (table.entry(i).mark != *mark) continue;
         if (prompted == 'N')
-          ConsoleOut((std::string("\nDeleting --> ") + g_file_table[i].name).c_str());
-        DeleteOneEntry(i, prompted == 'Y');
+          ConsoleOut((std::string("\nDeleting --> ") + table.entry(i).name).c_str());
+        DeleteOneEntry(table, i, prompted == 'Y');
       }
     }
   }
-  CompactTable(saved_pointer);
+  CompactTable(table, saved_pointer);
 }
 
 }  // namespace fw

@@ -7,7 +7,6 @@
 #include "dialogue/console_dialogue.h"
 #include "dialogue/work_files.h"
 #include "match/wildcard.h"
-#include "table/file_table.h"
 
 namespace fw {
 
@@ -24,12 +23,12 @@ bool Matches(const char* name) {
 
 }  // namespace
 
-void FindNext() {
+void FindNext(FileTable& table) {
   g_stop_flag = false;
-  const int start = g_file_pointer;
-  for (int i = start + 1; i < g_file_count; ++i) {
-    if (Matches(g_file_table[i].name)) {
-      g_file_pointer = i;
+  const int start = table.pointer();
+  for (int i = start + 1; i < table.count(); ++i) {
+    if (Matches(table.entry(i).name)) {
+      table.set_pointer(i);
       g_stop_flag = true;
       return;
     }
@@ -39,23 +38,23 @@ void FindNext() {
     return;
   }
   for (int i = 0; i < start; ++i) {
-    if (Matches(g_file_table[i].name)) {
-      g_file_pointer = i;
+    if (Matches(table.entry(i).name)) {
+      table.set_pointer(i);
       g_stop_flag = true;
       return;
     }
   }
 }
 
-void FindFileCommand(int) {
+void FindFileCommand(CommandContext& context, int) {
   ConsoleOut("\n\nFile to find or wildcard:  ");
   char typed[13];
   LineInput(typed, 12);
   ConsoleOut("\n\n");
   std::snprintf(g_find_pattern, sizeof g_find_pattern, "%s", NormalizeWildcard(typed).c_str());
-  if (g_find_pattern[0] != 0) FindNext();
+  if (g_find_pattern[0] != 0) FindNext(context.table);
 }
 
-void FindAgainCommand(int) { FindNext(); }
+void FindAgainCommand(CommandContext& context, int) { FindNext(context.table); }
 
 }  // namespace fw

@@ -2,6 +2,9 @@
 // F and G: move the file pointer to the next entry of the FileTable whose name
 // matches a typed name or wildcard, or begins with it.
 
+#include "table/command_context.h"
+#include "table/file_table.h"
+
 namespace fw {
 
 /// The pattern last given to F (normalised, at most 12 characters), kept for the
@@ -15,13 +18,13 @@ extern char g_find_pattern[13];
 /// match becomes the file pointer; with none, nothing changes and nothing is
 /// printed. Clears the stop flag first and sets it on a match, or when the end
 /// of the table is reached with the pointer on the first entry.
-void FindNext();
+void FindNext(FileTable& table);
 
 /// F: asks "File to find or wildcard:  " (12 characters; ESC gives an empty
 /// text), keeps the normalised pattern and, when it is not empty, finds next.
-void FindFileCommand(int key);
+void FindFileCommand(CommandContext& context, int key);
 
 /// G: finds next with the kept pattern.
-void FindAgainCommand(int key);
+void FindAgainCommand(CommandContext& context, int key);
 
 }  // namespace fw

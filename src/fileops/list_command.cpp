@@ -1,6 +1,7 @@
 #include "fileops/list_command.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "dialogue/console_dialogue.h"
 #include "table/file_table.h"
@@ -15,17 +16,18 @@ constexpr int kNamesPerPage = 138;
 
 }  // namespace
 
-void ListCommand(int) {
-  const int mark = SelectionPrompt("List");
-  if (mark == 0) return;
+void ListCommand(CommandContext& context, int) {
+  const std::optional<Mark> mark = SelectionPrompt("List");
+  if (!mark) return;
+  const FileTable& table = context.table;
   int count = 0;
-  for (int i = 0; i < g_file_count; ++i) {
+  for (int i = 0; i < table.count(); ++i) {
     if (KeyTest() == kEsc) {
       ConsoleOut("\n\n");
       return;
     }
-    const FileEntry& entry = g_file_table[i];
-    if (entry.mark != mark) continue;
+    const FileEntry& entry = table.entry(i);
+    if (entry.mark != *mark) continue;
     if (count == 0) ConsoleOut("\nPress ESC anytime to abort list. .\n\n");
     if (count % kNamesPerLine == 0) ConsoleOut("\n");
     char column[16];

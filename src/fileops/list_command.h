@@ -2,6 +2,8 @@
 // \: lists the names of the tagged or of the untagged entries, 6 to a line and
 // 23 lines to a page.
 
+#include "table/command_context.h"
+
 namespace fw {
 
 /// Asks the selection prompt with "List" and lists, in table order, the name of
@@ -11,6 +13,6 @@ namespace fw {
 /// each entry it tests for a key without waiting: ESC prints "\n\n" and ends the
 /// list; the key stays pending for the next key read, as the key test keeps it.
 /// Changes no mark and leaves the file pointer.
-void ListCommand(int key);
+void ListCommand(CommandContext& context, int key);
 
 }  // namespace fw

@@ -10,7 +10,7 @@
 
 namespace fw {
 
-void LogCommand(int) {
+void LogCommand(CommandContext& context, int) {
   ConsoleOut("\n\nLog to what drive\\dir: ");
   char typed[56];
   const int length = LineInput(typed, 55);
@@ -25,16 +25,17 @@ void LogCommand(int) {
     return;
   }
   if (path.size() >= 2 && path[1] == ':') dos::SelectDisk(path[0] - 'A');
-  ReRead();
+  ReRead(context.table, context.settings.sort);
 }
 
-void LogAtPointerCommand(int) {
-  const FileEntry& entry = g_file_table[g_file_pointer];
+void LogAtPointerCommand(CommandContext& context, int) {
+  FileTable& table = context.table;
+  const FileEntry& entry = table.current();
   if (!(entry.attr & dos::kAttrDirectory)) return;
   ConsoleOut("\n\n");
   ShowBanner();
-  dos::ChangeDirectory(PathInCurrentDir(entry.name));
-  ReRead();
+  dos::ChangeDirectory(table.PathInCurrentDir(entry.name));
+  ReRead(table, context.settings.sort);
 }
 
 }  // namespace fw

@@ -41,20 +41,22 @@ void SetName(FileEntry& entry, const std::string& name) {
   std::snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
 }
 
-void RenameOne() {
+void RenameOne(CommandContext& context) {
+  FileTable& table = context.table;
   ConsoleOut("\n\nEnter new name (filename.ext): ");
   char line[kNameMax + 1];
   if (LineInput(line, kNameMax) == 0) return;
-  FileEntry& entry = g_file_table[g_file_pointer];
-  if (dos::FileRename(PathInCurrentDir(entry.name), PathInCurrentDir(line)) != 0) {
+  FileEntry& entry = table.current();
+  if (dos::FileRename(table.PathInCurrentDir(entry.name), table.PathInCurrentDir(line)) != 0) {
     ShowMessage("Filename already exists!");
     return;
   }
   SetName(entry, line);
-  SortFileTable();
+  SortFileTable(table, context.settings.sort);
 }
 
-void RenameMatching() {
+void RenameMatching(CommandContext& context) {
+  FileTable& table = context.table;
   ConsoleOut("\n\nRename files matching wildcard: ");
   char line[kNameMax + 1];
   if (LineInput(line, kNameMax) == 0) return;
@@ -66,12 +68,12 @@ void RenameMatching() {
   const std::string target = NormalizeWildcard(line);
 
   bool renamed = false;
-  for (int i = 0; i < g_file_count; ++i) {
-    FileEntry& entry = g_file_table[i];
+  for (FileEntry& entry : table) {
     if (!MatchWildcard(entry.name, source)) continue;
     const std::string new_name = BuildNewName(entry.name, target);
-    if (new_name == entry.name || dos::EntryExists(PathInCurrentDir(new_name.c_str()))) continue;
-    if (dos::FileRename(PathInCurrentDir(entry.name), PathInCurrentDir(new_name.c_str())) != 0) {
+    if (new_name == entry.name || dos::EntryExists(table.PathInCurrentDir(new_name))) continue;
+    if (dos::FileRename(table.PathInCurrentDir(entry.name), table.PathInCurrentDir(new_name)) !=
+        0) {
       continue;
     }
     char report[64];
@@ -81,7 +83,7 @@ void RenameMatching() {
     SetName(entry, new_name);
     renamed = true;
   }
-  if (renamed) SortFileTable();
+  if (renamed) SortFileTable(table, context.settings.sort);
 }
 
 }  // namespace
@@ -97,11 +99,11 @@ std::string BuildNewName(std::string_view old_name, std::string_view target) {
   return out;
 }
 
-void RenameCommand(int) {
-  if (g_file_set_mode == 'M') {
-    RenameMatching();
+void RenameCommand(CommandContext& context, int) {
+  if (context.settings.set_mode == SetMode::kMultiFile) {
+    RenameMatching(context);
   } else {
-    RenameOne();
+    RenameOne(context);
   }
 }
 

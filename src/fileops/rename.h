@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "table/command_context.h"
+
 namespace fw {
 
 /// The new name for `old_name` under the target pattern `target` (a pattern made
@@ -27,6 +29,6 @@ std::string BuildNewName(std::string_view old_name, std::string_view target);
 /// "Renaming  -->  ..." line each; others are passed over silently. The table is
 /// sorted again when a name changed; the file pointer keeps its index. An empty
 /// answer ends the command.
-void RenameCommand(int key);
+void RenameCommand(CommandContext& context, int key);
 
 }  // namespace fw

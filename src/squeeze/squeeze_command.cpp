@@ -1,5 +1,7 @@
 #include "squeeze/squeeze_command.h"
 
+#include <optional>
+
 #include "codec/squeezed_name.h"
 #include "dialogue/console_dialogue.h"
 #include "table/file_table.h"
@@ -20,7 +22,8 @@ sq::Outcome SqueezeOneFile(const std::string& input_dir, const char* entry_name,
   return sq::UnsqueezeFile(input, output_dir);
 }
 
-void SqueezeCommand() {
+void SqueezeCommand(CommandContext& context, int) {
+  FileTable& table = context.table;
   ConsoleOut("\n\nSqueeze, Unsqueeze, or Reverse file (S/U/R)? ");
   const int key = KeyReader();
   if (key != 'S' && key != 'U' && key != 'R') return;
@@ -33,25 +36,27 @@ void SqueezeCommand() {
   std::string output_dir(line, static_cast<size_t>(length));
   if (output_dir.back() != '\\') output_dir += '\\';
 
-  if (g_file_set_mode != 'M') {
-    SqueezeOneFile(g_current_dir, g_file_table[g_file_pointer].name, static_cast<char>(key),
-                   output_dir, sq::OpenFailure::kDiskChange);
+  // A file of the table that cannot be opened is taken for a changed disk: the
+  // table is read again, and the run ends with it.
+  const auto handle = [&](const char* name) {
+    const sq::Outcome outcome = SqueezeOneFile(table.current_dir(), name, static_cast<char>(key),
+                                               output_dir, sq::OpenFailure::kCaller);
+    if (outcome == sq::Outcome::kNotOpened) DiskChangeRecovery(table, context.settings.sort);
+    return outcome == sq::Outcome::kStop || outcome == sq::Outcome::kNotOpened;
+  };
+  if (context.settings.set_mode != SetMode::kMultiFile) {
+    handle(table.current().name);
     return;
   }
   const char* word = key == 'S' ? "SQUEEZE" : key == 'U' ? "UNSQUEEZE" : "REVERSE";
-  const int mark = SelectionPrompt(word);
-  if (mark == 0) return;
+  const std::optional<Mark> mark = SelectionPrompt(word);
+  if (!mark) return;
   // Directories are not passed over: they reach the routines as files do, and
   // the first one ends the run when it cannot be opened.
-  for (int i = 0; i < g_file_count; ++i) {
-    if (g_file_table[i].mark != mark) continue;
-    if (SqueezeOneFile(g_current_dir, g_file_table[i].name, static_cast<char>(key), output_dir,
-                       sq::OpenFailure::kDiskChange) == sq::Outcome::kStop) {
-      return;
-    }
+  for (int i = 0; i < table.count(); ++i) {
+    if (table.entry(i).mark != *mark) continue;
+    if (handle(table.entry(i).name)) return;
   }
 }
-
-void SqueezeCommand(int) { SqueezeCommand(); }
 
 }  // namespace fw

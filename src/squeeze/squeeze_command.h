@@ -6,16 +6,15 @@
 #include <string>
 
 #include "squeeze/squeeze_routines.h"
+#include "table/command_context.h"
 
 namespace fw {
 
-/// Asks "Squeeze, Unsqueeze, or Reverse file (S/U/R)? " and the output
-/// directory, then handles the files. Ends silently on any other key, an empty
-/// directory or no answer to the selection prompt.
-void SqueezeCommand();
-
-/// The same, as the command table calls it (the key, Q, is not needed).
-void SqueezeCommand(int key);
+/// The Q key (`key` is not needed): asks "Squeeze, Unsqueeze, or Reverse file
+/// (S/U/R)? " and the output directory, then handles the files. Ends silently on
+/// any other key, an empty directory or no answer to the selection prompt. An
+/// input that cannot be opened brings the disk-change recovery and ends the run.
+void SqueezeCommand(CommandContext& context, int key);
 
 /// Handles the file `entry_name` of the DOS directory `input_dir` with key S, U
 /// or R into `output_dir` (ending in a backslash): derives the squeezed name,

@@ -55,8 +55,7 @@ Outcome OpenFailed(const InputFile& input) {
     ShowNamed("Cannot open %s.", input.name);
     return Outcome::kSkipped;
   }
-  DiskChangeRecovery();
-  return Outcome::kStop;
+  return Outcome::kNotOpened;
 }
 
 std::string PathOf(const InputFile& input) { return PathIn(input.dir, input.name); }

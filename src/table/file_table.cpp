@@ -1,5 +1,6 @@
 #include "table/file_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dialogue/console_dialogue.h"
@@ -9,22 +10,51 @@
 #include "platform/name_view.h"
 #include "table/screen_lines.h"
 #include "table/sort_order.h"
-#include "table/tags.h"
 
 namespace fw {
 
-FileEntry g_file_table[kMaxFiles];
-int g_file_count = 0;
-int g_file_pointer = 0;
-std::string g_current_dir;
-std::string g_file_mask = "*.*";
-std::string g_search_pattern;
+void FileTable::StepBack() {
+  if (pointer_ <= 0)
+    pointer_ = count_ - 1;
+  else
+    --pointer_;
+}
 
-void DirectoryRead() {
-  g_file_count = 0;
-  g_file_pointer = 0;
+void FileTable::StepForward() {
+  if (pointer_ >= count_ - 1)
+    pointer_ = 0;
+  else
+    ++pointer_;
+}
+
+void FileTable::Clear() {
+  count_ = 0;
+  pointer_ = 0;
+  for (FileEntry& e : entries_) e = FileEntry{};
+}
+
+bool FileTable::Append(const FileEntry& e) {
+  if (full()) return false;
+  entries_[static_cast<size_t>(count_)] = e;
+  ++count_;
+  return true;
+}
+
+int FileTable::Drop(Mark mark) {
+  FileEntry* kept =
+      std::remove_if(begin(), end(), [mark](const FileEntry& e) { return e.mark == mark; });
+  const int dropped = static_cast<int>(end() - kept);
+  count_ -= dropped;
+  return dropped;
+}
+
+std::string FileTable::PathInCurrentDir(std::string_view name) const {
+  return PathIn(current_dir_, name);
+}
+
+void DirectoryRead(const std::string& pattern, const SortOrder& order, FileTable& table) {
+  table.Clear();
   ConsoleOut("\nPlease wait. . . reading in directory. . .");
-  for (FileEntry& e : g_file_table) e = FileEntry{};
 
   // A critical error inside the search leaves the entries stored so far, unsorted,
   // with their count: the count is raised as each record is complete.
@@ -34,63 +64,48 @@ void DirectoryRead() {
     // A re-read shows the directory as it is now, also one that another
     // program replaced since the last read.
     dos::FreshLook fresh;
-    rc = dos::FindFirst(g_search_pattern, 0x3F, found);
+    rc = dos::FindFirst(pattern, 0x3F, found);
   }
-  while (rc == 0 && g_file_count < kMaxFiles) {
+  while (rc == 0 && !table.full()) {
     if (!(found.attr & dos::kAttrLabel)) {
-      FileEntry& e = g_file_table[g_file_count];
+      FileEntry e;
       e.attr = found.attr;
       e.time = found.time;
       e.date = found.date;
       e.size = found.size;
       std::memcpy(e.name, found.name, sizeof e.name);
       e.name[sizeof e.name - 1] = '\0';
-      e.mark = ' ';
-      ++g_file_count;
+      table.Append(e);
     }
     rc = dos::FindNext(found);
   }
 
   ConsoleOut("sorting files. . .");
-  SortFileTable();
+  SortFileTable(table, order);
   ConsoleOut("\n");
 }
 
-void ReRead() {
+void ReRead(FileTable& table, const SortOrder& order) {
   const int drive = dos::GetCurrentDisk();
   std::string path;
   if (dos::GetCurrentDirectory(0, path) != 0) path.clear();
   for (char& c : path)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  g_current_dir = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  std::string dir = std::string(1, static_cast<char>('A' + drive)) + ":\\";
   // The platform gives the path without its leading backslash; a stray one would
   // double the root's.
-  g_current_dir += path[0] == '\\' ? path.substr(1) : path;
+  dir += path[0] == '\\' ? path.substr(1) : path;
+  table.set_current_dir(std::move(dir));
 
-  g_tag_total = 0;
-  g_search_pattern = g_file_mask;
-  DirectoryRead();
-  ShowStatusHeader();
-  g_file_pointer = 0;
+  table.set_tag_total(0);
+  DirectoryRead(table.file_mask(), order, table);
+  ShowStatusHeader(table);
+  table.set_pointer(0);
 }
 
-void DiskChangeRecovery() {
+void DiskChangeRecovery(FileTable& table, const SortOrder& order) {
   ShowMessage("You have changed diskettes.. Re-reading directory..");
-  ReRead();
-}
-
-void StepBack() {
-  if (g_file_pointer <= 0)
-    g_file_pointer = g_file_count - 1;
-  else
-    --g_file_pointer;
-}
-
-void StepForward() {
-  if (g_file_pointer >= g_file_count - 1)
-    g_file_pointer = 0;
-  else
-    ++g_file_pointer;
+  ReRead(table, order);
 }
 
 std::string PathIn(std::string_view dir, std::string_view name) {
@@ -98,7 +113,5 @@ std::string PathIn(std::string_view dir, std::string_view name) {
   if (path.empty() || path.back() != '\\') path += '\\';
   return path.append(name);
 }
-
-std::string PathInCurrentDir(const char* name) { return PathIn(g_current_dir, name); }
 
 }  // namespace fw

@@ -2,11 +2,24 @@
 // The FileTable: the program's picture of one directory, and the operations that
 // fill it (directory read, re-read, disk-change recovery) and move its pointer.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "dialogue/run_settings.h"
 
 namespace fw {
+
+/// The tag mark of an entry. The entry line shows kTagged as '*' and kCopied as
+/// '#'.
+enum class Mark : uint8_t {
+  kUntagged,
+  kTagged,
+  kCopied,   // tagged, and already copied by a MULTI-FILE copy
+  kDeleted,  // gone; dropped from the table when the delete command ends
+};
 
 /// One directory entry. Sizes are 64-bit so that large files show their true size.
 struct FileEntry {
@@ -15,41 +28,100 @@ struct FileEntry {
   uint16_t date = 0;   // DOS date word
   uint64_t size = 0;   // bytes
   char name[13] = {};  // DOS name, NUL-terminated
-  char mark = ' ';     // ' ', 'T', 'A' or 'D'
+  Mark mark = Mark::kUntagged;
 };
 
 constexpr int kMaxFiles = 1024;
 
-extern FileEntry g_file_table[kMaxFiles];
-extern int g_file_count;    // 0..1024
-extern int g_file_pointer;  // index of the current entry (-1 after delete emptied it)
+/// The entries of one directory in the order of the sort settings, with the file
+/// pointer, the directory they were read from, the mask they were read with and
+/// the tag total. The command loop owns the run's table; the directory listing
+/// fills one of its own.
+class FileTable {
+ public:
+  FileTable() = default;
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
 
-/// "C:\" at a root, "C:\WORK\OLD" below it; any depth.
-extern std::string g_current_dir;
+  /// 0..kMaxFiles.
+  int count() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  bool full() const { return count_ == kMaxFiles; }
 
-/// The wildcard the re-read searches with ("*.*" unless a mask was given).
-extern std::string g_file_mask;
+  /// Entry `index`, 0 <= index < count().
+  FileEntry& entry(int index) { return entries_[static_cast<size_t>(index)]; }
+  const FileEntry& entry(int index) const { return entries_[static_cast<size_t>(index)]; }
 
-/// The pattern the directory read hands to find first.
-extern std::string g_search_pattern;
+  /// The entries in table order.
+  FileEntry* begin() { return entries_.data(); }
+  FileEntry* end() { return entries_.data() + count_; }
+  const FileEntry* begin() const { return entries_.data(); }
+  const FileEntry* end() const { return entries_.data() + count_; }
 
-/// Fills the table from g_search_pattern and sorts it (prints the wait texts).
-void DirectoryRead();
+  /// The index of the current entry (-1 after a delete emptied the table).
+  int pointer() const { return pointer_; }
+  void set_pointer(int index) { pointer_ = index; }
 
-/// Rebuilds g_current_dir, clears the tag total, reads the table with the file
-/// mask, shows the status header and puts the pointer on the first entry.
-void ReRead();
+  /// The entry at the file pointer; the table must not be empty.
+  FileEntry& current() { return entry(pointer_); }
+  const FileEntry& current() const { return entry(pointer_); }
+
+  /// One entry back, from the first to the last.
+  void StepBack();
+  /// One entry on, from the last back to the first.
+  void StepForward();
+
+  /// Clears every one of the kMaxFiles records and sets the count and the
+  /// pointer to 0.
+  void Clear();
+
+  /// Stores `e` after the last entry. False, with nothing stored, when the table
+  /// is full.
+  bool Append(const FileEntry& e);
+
+  /// Drops every entry marked `mark`, keeping the order of the others; returns
+  /// how many were dropped. The pointer is not moved.
+  int Drop(Mark mark);
+
+  /// "C:\" at a root, "C:\WORK\OLD" below it; any depth.
+  const std::string& current_dir() const { return current_dir_; }
+  void set_current_dir(std::string dir) { current_dir_ = std::move(dir); }
+
+  /// The wildcard the re-read searches with ("*.*" unless a mask was given).
+  const std::string& file_mask() const { return file_mask_; }
+  void set_file_mask(std::string mask) { file_mask_ = std::move(mask); }
+
+  /// Sum of the sizes of entries marked tagged or copied (64-bit, signed).
+  int64_t tag_total() const { return tag_total_; }
+  void set_tag_total(int64_t total) { tag_total_ = total; }
+
+  /// The current directory joined with `name` as PathIn joins them.
+  std::string PathInCurrentDir(std::string_view name) const;
+
+ private:
+  std::array<FileEntry, kMaxFiles> entries_{};
+  int count_ = 0;
+  int pointer_ = 0;
+  std::string current_dir_;
+  std::string file_mask_ = "*.*";
+  int64_t tag_total_ = 0;
+};
+
+/// Fills `table` with the entries `pattern` finds (at most kMaxFiles, volume
+/// labels left out, every mark untagged) and sorts them in `order` (prints the
+/// wait texts). The pointer is put on the first entry; the directory, mask and
+/// tag total are left as they are.
+void DirectoryRead(const std::string& pattern, const SortOrder& order, FileTable& table);
+
+/// Rebuilds the table's current directory from the current drive and directory,
+/// clears the tag total, reads the table with its file mask, shows the status
+/// header and puts the pointer on the first entry.
+void ReRead(FileTable& table, const SortOrder& order);
 
 /// "You have changed diskettes.. Re-reading directory.." as a message, then ReRead.
-void DiskChangeRecovery();
-
-void StepBack();
-void StepForward();
+void DiskChangeRecovery(FileTable& table, const SortOrder& order);
 
 /// `dir` joined with `name` by a backslash (none added after a root).
 std::string PathIn(std::string_view dir, std::string_view name);
-
-/// g_current_dir joined with `name` as PathIn joins them.
-std::string PathInCurrentDir(const char* name);
 
 }  // namespace fw

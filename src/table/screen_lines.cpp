@@ -5,7 +5,6 @@
 
 #include "dialogue/console_dialogue.h"
 #include "platform/directories.h"
-#include "table/tags.h"
 
 namespace fw {
 namespace {
@@ -56,8 +55,9 @@ void FormatAttributeText(uint8_t attr, char out[4]) {
 }
 
 int FormatEntryLine(char* buf, size_t size, const FileEntry& entry, int number, char drive,
-                    char mode) {
-  const char mark = entry.mark == 'T' ? '*' : entry.mark == 'A' ? '#' : ' ';
+                    SetMode mode) {
+  const char mark = entry.mark == Mark::kTagged ? '*' : entry.mark == Mark::kCopied ? '#' : ' ';
+  const char mode_letter = mode == SetMode::kMultiFile ? 'M' : 'S';
 
   int hour = entry.time >> 11;
   const char* suffix = "a";
@@ -81,10 +81,11 @@ int FormatEntryLine(char* buf, size_t size, const FileEntry& entry, int number, 
 
   // The name is at most 12 characters; the bound keeps a damaged record from
   // running past its field.
-  return std::snprintf(buf, size,
-                       "\n%-4d %c:%-12.12s %-3s %2d,%4d %2d:%1d%1d%s [%3s] (%6" PRId64 ") %c %c: ",
-                       number, drive, entry.name, month_text, day, year, hour, minute / 10,
-                       minute % 10, suffix, att, static_cast<int64_t>(entry.size), mode, mark);
+  return std::snprintf(
+      buf, size,
+      "\n%-4d %c:%-12.12s %-3s %2d,%4d %2d:%1d%1d%s [%3s] (%6" PRId64 ") %c %c: ", number, drive,
+      entry.name, month_text, day, year, hour, minute / 10, minute % 10, suffix, att,
+      static_cast<int64_t>(entry.size), mode_letter, mark);
 }
 
 std::string FormatStatusHeader(const std::string& current_dir, uint64_t total_bytes,
@@ -105,31 +106,32 @@ void ShowStartupScreen() {
   ConsoleOut("? -- HELP\n\n");
 }
 
-void ShowHelpScreen(int /*key*/) {
+void ShowHelpScreen(const FileTable& table) {
   ShowBanner();
   ConsoleOut("\n");
   ConsoleOut(kHelpLines);
-  ShowStatusHeader();
+  ShowStatusHeader(table);
 }
 
-void ShowStatusHeader() {
-  const char letter = g_current_dir.empty() ? '@' : g_current_dir[0];
+void ShowStatusHeader(const FileTable& table) {
+  const std::string& dir = table.current_dir();
+  const char letter = dir.empty() ? '@' : dir[0];
   const int drive = (letter >= 'A' && letter <= 'Z') ? letter - 'A' + 1 : 0;
   dos::DiskFreeSpace space;
   if (drive != 0) space = dos::GetDiskFreeSpace(drive);
   if (!space.valid) space.total_bytes = space.free_bytes = 0;
-  ConsoleOut(
-      FormatStatusHeader(g_current_dir, space.total_bytes, space.free_bytes, g_file_count).c_str());
+  ConsoleOut(FormatStatusHeader(dir, space.total_bytes, space.free_bytes, table.count()).c_str());
 }
 
-void ShowEntryLine() {
-  if (g_file_count == 0) {
+void ShowEntryLine(const FileTable& table, SetMode mode) {
+  if (table.empty()) {
     ConsoleOut("\nNo files.");
     return;
   }
-  const char drive = g_current_dir.empty() ? '@' : g_current_dir[0];
-  FormatEntryLine(g_format_buffer, sizeof g_format_buffer, g_file_table[g_file_pointer],
-                  g_file_pointer + 1, drive, g_file_set_mode);
+  const std::string& dir = table.current_dir();
+  const char drive = dir.empty() ? '@' : dir[0];
+  FormatEntryLine(g_format_buffer, sizeof g_format_buffer, table.current(), table.pointer() + 1,
+                  drive, mode);
   ConsoleOut(g_format_buffer);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogue/run_settings.h"
 #include "table/file_table.h"
 
 namespace fw {
@@ -18,9 +19,10 @@ std::string BannerText();
 /// Formats the entry line of `entry` (leading "\n", ending ": ", no line break)
 /// into `buf` and returns its length (or the length it would need, as snprintf).
 /// `number` is the file pointer plus one, `drive` the drive letter, `mode` the
-/// file-set mode letter. Sizes are shown in full (64-bit, field of 6 widening).
+/// file-set mode (shown as its letter, S or M). Sizes are shown in full (64-bit,
+/// field of 6 widening).
 int FormatEntryLine(char* buf, size_t size, const FileEntry& entry, int number, char drive,
-                    char mode);
+                    SetMode mode);
 
 /// The 3-character attribute text of an entry line: "ARC" for archive alone,
 /// "DIR" for a directory, else R, H, S or '.' for each of the three bits.
@@ -38,14 +40,14 @@ void ShowStartupScreen();
 void ShowBanner();
 
 /// The banner, the eleven help lines and the status header (the '?' key).
-void ShowHelpScreen(int key);
+void ShowHelpScreen(const FileTable& table);
 
-/// Asks the platform for the free space of the current directory string's drive
-/// (0 and 0 for a drive it refuses) and shows the status header.
-void ShowStatusHeader();
+/// Asks the platform for the free space of the drive of the table's current
+/// directory (0 and 0 for a drive it refuses) and shows the status header.
+void ShowStatusHeader(const FileTable& table);
 
 /// The entry line of the entry at the file pointer, or "\nNo files." when the
 /// table is empty.
-void ShowEntryLine();
+void ShowEntryLine(const FileTable& table, SetMode mode);
 
 }  // namespace fw

@@ -6,9 +6,6 @@
 
 namespace fw {
 
-char g_sort_key = 'N';
-bool g_sort_descending = false;
-
 namespace {
 
 int CompareNames(const FileEntry& a, const FileEntry& b) {
@@ -28,39 +25,39 @@ int CompareNumbers(T a, T b) {
 
 }  // namespace
 
-int CompareEntriesBy(const FileEntry& a, const FileEntry& b, char key, bool descending) {
+int CompareEntriesBy(const FileEntry& a, const FileEntry& b, const SortOrder& order) {
   int raw;
   if (a.name[0] == '.' || b.name[0] == '.') {
     raw = CompareNames(a, b);
-  } else if (key == 'D') {
+  } else if (order.key == SortKey::kDate) {
     raw = CompareNumbers(a.date, b.date);
     if (raw == 0) raw = CompareNumbers(a.time, b.time);
     if (raw == 0) raw = CompareNames(a, b);
-  } else if (key == 'S') {
+  } else if (order.key == SortKey::kSize) {
     raw = CompareNumbers(a.size, b.size);
     if (raw == 0) raw = CompareNames(a, b);
   } else {
     raw = CompareNames(a, b);
   }
-  return descending ? -raw : raw;
+  return order.direction == SortDirection::kDescending ? -raw : raw;
 }
 
-int CompareEntries(const FileEntry& a, const FileEntry& b) {
-  return CompareEntriesBy(a, b, g_sort_key, g_sort_descending);
-}
-
-void SortEntries(FileEntry* entries, int count) {
+void SortEntries(FileEntry* entries, int count, const SortOrder& order) {
   // A heap sort: in place, and it only ever moves between valid positions, so an
   // inconsistent order (names below '.' against "." in date or size order) cannot
   // make it run past the table, which a quicksort's unguarded scans could.
-  auto less = [](const FileEntry& a, const FileEntry& b) { return CompareEntries(a, b) < 0; };
+  auto less = [&order](const FileEntry& a, const FileEntry& b) {
+    return CompareEntriesBy(a, b, order) < 0;
+  };
   std::make_heap(entries, entries + count, less);
   std::sort_heap(entries, entries + count, less);
 }
 
-void SortFileTable() { SortEntries(g_file_table, g_file_count); }
+void SortFileTable(FileTable& table, const SortOrder& order) {
+  SortEntries(table.begin(), table.count(), order);
+}
 
-void SortCommand(int /*key*/) {
+void SortCommand(CommandContext& context, int /*key*/) {
   ConsoleOut("\n\nSort by Name,Date,or Size (N/D/S)? ");
   const int by = KeyReader();
   if (by != 'N' && by != 'D' && by != 'S') return;
@@ -69,11 +66,12 @@ void SortCommand(int /*key*/) {
   const int order = KeyReader();
   if (order != 'A' && order != 'D') return;
   CharOut(static_cast<char>(order));
-  g_sort_descending = order == 'D';
-  g_sort_key = static_cast<char>(by);
+  SortOrder& sort = context.settings.sort;
+  sort.direction = order == 'D' ? SortDirection::kDescending : SortDirection::kAscending;
+  sort.key = by == 'D' ? SortKey::kDate : by == 'S' ? SortKey::kSize : SortKey::kName;
   ConsoleOut("\nSorting files.\n");
-  SortFileTable();
-  g_file_pointer = 0;
+  SortFileTable(context.table, sort);
+  context.table.set_pointer(0);
 }
 
 }  // namespace fw

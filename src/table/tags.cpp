@@ -6,46 +6,42 @@
 
 #include "dialogue/console_dialogue.h"
 #include "match/wildcard.h"
-#include "table/file_table.h"
 #include "table/screen_lines.h"
 
 namespace fw {
 
-char g_file_set_mode = 'S';
-int64_t g_tag_total = 0;
-
-int SelectionPrompt(const char* operation) {
+std::optional<Mark> SelectionPrompt(const char* operation) {
   const std::string question =
       std::string("\n\n") + operation + " tagged or untagged files (T/U)? ";
   ConsoleOut(question.c_str());
   const int key = KeyReader();
   CharOut(static_cast<char>(key));
   ConsoleOut("\n");
-  if (key == 'T') return 'T';
-  if (key == 'U') return ' ';
-  return 0;
+  if (key == 'T') return Mark::kTagged;
+  if (key == 'U') return Mark::kUntagged;
+  return std::nullopt;
 }
 
-void SetMark(char new_mark, bool show) {
-  FileEntry& entry = g_file_table[g_file_pointer];
-  if (entry.mark == 'A') return;
-  if (new_mark == '+') new_mark = 'T';
-  if (new_mark == '-') new_mark = ' ';
+void SetMark(CommandContext& context, Mark new_mark, bool show) {
+  FileTable& table = context.table;
+  FileEntry& entry = table.current();
+  if (entry.mark == Mark::kCopied) return;
   if (entry.mark == new_mark) return;
   if (entry.attr & 0x10) return;
-  if (show) ShowEntryLine();
+  if (show) ShowEntryLine(table, context.settings.set_mode);
   entry.mark = new_mark;
   const auto size = static_cast<int64_t>(entry.size);
-  g_tag_total += new_mark == 'T' ? size : -size;
+  table.set_tag_total(table.tag_total() + (new_mark == Mark::kTagged ? size : -size));
   char text[48];
-  std::snprintf(text, sizeof text, " (Tag file=%7" PRId64 ")", g_tag_total);
+  std::snprintf(text, sizeof text, " (Tag file=%7" PRId64 ")", table.tag_total());
   ConsoleOut(text);
 }
 
-void TagCommand(int key) {
+void TagCommand(CommandContext& context, int key) {
+  FileTable& table = context.table;
   if (key == '+' || key == '-') {
-    SetMark(static_cast<char>(key), false);
-    StepForward();
+    SetMark(context, key == '+' ? Mark::kTagged : Mark::kUntagged, false);
+    table.StepForward();
     return;
   }
   const bool tag = key == 'T';
@@ -57,34 +53,37 @@ void TagCommand(int key) {
     return;
   }
   const std::string pattern = NormalizeWildcard(answer);
-  const int saved = g_file_pointer;
-  for (int i = 0; i < g_file_count; ++i) {
-    g_file_pointer = i;
-    if (MatchWildcard(g_file_table[i].name, pattern)) SetMark(tag ? 'T' : ' ', true);
+  const int saved = table.pointer();
+  for (int i = 0; i < table.count(); ++i) {
+    table.set_pointer(i);
+    if (MatchWildcard(table.entry(i).name, pattern))
+      SetMark(context, tag ? Mark::kTagged : Mark::kUntagged, true);
   }
-  g_file_pointer = saved;
+  table.set_pointer(saved);
   ConsoleOut("\n");
 }
 
-void RetagCommand(int /*key*/) {
-  const int saved = g_file_pointer;
-  for (int i = 0; i < g_file_count; ++i) {
-    if (g_file_table[i].mark != 'A') continue;
-    g_file_table[i].mark = 'T';
-    g_file_pointer = i;
-    ShowEntryLine();
+void RetagCommand(CommandContext& context, int /*key*/) {
+  FileTable& table = context.table;
+  const int saved = table.pointer();
+  for (int i = 0; i < table.count(); ++i) {
+    if (table.entry(i).mark != Mark::kCopied) continue;
+    table.entry(i).mark = Mark::kTagged;
+    table.set_pointer(i);
+    ShowEntryLine(table, context.settings.set_mode);
     ConsoleOut("  Retagging!!");
   }
-  g_file_pointer = saved;
+  table.set_pointer(saved);
 }
 
-void ModeCommand(int /*key*/) {
+void ModeCommand(CommandContext& context, int /*key*/) {
+  SetMode& mode = context.settings.set_mode;
   ConsoleOut(" MODE = ");
-  if (g_file_set_mode == 'S') {
-    g_file_set_mode = 'M';
+  if (mode == SetMode::kSingleFile) {
+    mode = SetMode::kMultiFile;
     ConsoleOut("MULTI-FILE");
   } else {
-    g_file_set_mode = 'S';
+    mode = SetMode::kSingleFile;
     ConsoleOut("SINGLE-FILE");
   }
 }

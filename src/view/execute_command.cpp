@@ -19,16 +19,16 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-void Execute(bool invoke) {
+void Execute(CommandContext& context, bool invoke) {
   std::string name;
   if (invoke) {
     ConsoleOut("\nEnter program name: ");
     char typed[kMaxProgramName + 1];
     if (LineInput(typed, kMaxProgramName) == 0) return;
     name = typed;
-    if (!ProgramSearch(g_invoke_path, name)) ShowMessage("Program not found!");
+    if (!ProgramSearch(context.settings.invoke_path, name)) ShowMessage("Program not found!");
   } else {
-    name = g_file_table[g_file_pointer].name;
+    name = context.table.current().name;
   }
 
   // As on DOS only the three program extensions run; on this host also a file
@@ -42,7 +42,7 @@ void Execute(bool invoke) {
     if (invoke) {
       ShowMessage("File does not exist.");
     } else {
-      DiskChangeRecovery();
+      DiskChangeRecovery(context.table, context.settings.sort);
     }
     return;
   }
@@ -61,20 +61,21 @@ void Execute(bool invoke) {
       ShowMessage("Bad comspec. Cannot execute BATCH file.");
       return;
     }
-    RunProgram(comspec, "/c " + name + " " + parameters);
+    RunProgram(context, comspec, "/c " + name + " " + parameters);
   } else {
-    RunProgram(name, parameters);
+    RunProgram(context, name, parameters);
   }
 }
 
 }  // namespace
 
-void ExecuteCommand(int) { Execute(false); }
+void ExecuteCommand(CommandContext& context, int) { Execute(context, false); }
 
-void InvokeCommand(int) { Execute(true); }
+void InvokeCommand(CommandContext& context, int) { Execute(context, true); }
 
-void RunProgram(const std::string& program, const std::string& tail) {
-  const std::string line = "\n\n" + g_current_dir.substr(0, 2) + program + " " + tail + "\n";
+void RunProgram(CommandContext& context, const std::string& program, const std::string& tail) {
+  const std::string line =
+      "\n\n" + context.table.current_dir().substr(0, 2) + program + " " + tail + "\n";
   ConsoleOut(line.c_str());
   if (dos::Exec(program, tail) == -1) {
     ConsoleOut("\n\nSorry, you do not have enough memory.\n");
@@ -84,7 +85,7 @@ void RunProgram(const std::string& program, const std::string& tail) {
     // for the command loop.
     RawKeyRead();
   }
-  ReRead();
+  ReRead(context.table, context.settings.sort);
 }
 
 }  // namespace fw

@@ -8,19 +8,21 @@
 
 #include <string>
 
+#include "table/command_context.h"
+
 namespace fw {
 
 /// The handler of E: runs the entry at the file pointer (the loop keeps it off
 /// directories in SINGLE-FILE mode).
-void ExecuteCommand(int key);
+void ExecuteCommand(CommandContext& context, int key);
 
 /// The handler of I: asks for a program name, looks for it along the invoke path
 /// and runs what it found (or the name as typed, from the current directory).
-void InvokeCommand(int key);
+void InvokeCommand(CommandContext& context, int key);
 
 /// Echoes the command line (drive, program, a blank, the tail), runs `program`
 /// with `tail`, then either says the child could not be started or waits for a
-/// key, and re-reads the directory in both cases.
-void RunProgram(const std::string& program, const std::string& tail);
+/// key, and re-reads the directory into the table in both cases.
+void RunProgram(CommandContext& context, const std::string& program, const std::string& tail);
 
 }  // namespace fw

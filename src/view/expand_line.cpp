@@ -2,8 +2,6 @@
 
 namespace fw {
 
-bool g_wordstar_flag = false;
-
 std::string_view ExpandLine(std::string_view line, bool wordstar, std::string& out) {
   if (!wordstar && line.find('\t') == std::string_view::npos) return line;
   out.clear();

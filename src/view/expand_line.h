@@ -6,10 +6,6 @@
 
 namespace fw {
 
-/// The WordStar flag: set, every character viewed or printed loses bit 7. The
-/// command loop sets it for V (clear) and W (set); P asks.
-extern bool g_wordstar_flag;
-
 /// The expanded `line`: the line itself when it holds no TAB and the filter is
 /// off, else the expansion written into `scratch`. A TAB at position i (counted
 /// in the expanded line) becomes spaces up to and including position

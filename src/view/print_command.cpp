@@ -1,5 +1,6 @@
 #include "view/print_command.h"
 
+#include <optional>
 #include <string>
 
 #include "dialogue/console_dialogue.h"
@@ -36,10 +37,10 @@ bool SendToPrinter(const std::string& bytes) {
 
 }  // namespace
 
-bool PrintFile(int index) {
-  const int handle = dos::FileOpen(g_file_table[index].name, dos::kOpenRead);
+bool PrintFile(CommandContext& context, int index) {
+  const int handle = dos::FileOpen(context.table.entry(index).name, dos::kOpenRead);
   if (handle < 0) {
-    DiskChangeRecovery();
+    DiskChangeRecovery(context.table, context.settings.sort);
     return false;
   }
   g_work_files.view_file = handle;
@@ -53,11 +54,12 @@ bool PrintFile(int index) {
   LineReader reader(handle);
   char line[kPrintLimit + 1];
   std::string expanded, out;
+  const bool wordstar = context.settings.wordstar == WordStar::kOn;
   while (!g_stop_flag) {
     const int n = reader.ReadLine(line, kPrintLimit);
     if (n == 0) break;
     const std::string_view text =
-        ExpandLine(std::string_view(line, static_cast<size_t>(n)), g_wordstar_flag, expanded);
+        ExpandLine(std::string_view(line, static_cast<size_t>(n)), wordstar, expanded);
     // The whole line goes out in one write; the bytes are those of a write per
     // character.
     out.clear();
@@ -73,20 +75,22 @@ bool PrintFile(int index) {
   return SendToPrinter("\f");
 }
 
-void PrintCommand(int) {
-  g_wordstar_flag = false;
+void PrintCommand(CommandContext& context, int) {
+  FileTable& table = context.table;
+  WordStar& wordstar = context.settings.wordstar;
+  wordstar = WordStar::kOff;
   ConsoleOut("\n\nPrint file(s) in WordStar format (Y/N)? ");
-  if (YesNoQuestion() == 'Y') g_wordstar_flag = true;
+  if (YesNoQuestion() == 'Y') wordstar = WordStar::kOn;
   g_printer_failure_shown = false;
   g_work_files.printer = dos::FileOpen("PRN:", dos::kOpenReadWrite);
-  if (g_file_set_mode != 'M') {
-    PrintFile(g_file_pointer);
-  } else if (const int mark = SelectionPrompt("Print"); mark != 0) {
+  if (context.settings.set_mode != SetMode::kMultiFile) {
+    PrintFile(context, table.pointer());
+  } else if (const std::optional<Mark> mark = SelectionPrompt("Print")) {
     g_stop_flag = false;
     // Directories are not passed over: each one cannot be opened and so brings
     // the disk-change recovery, and printing goes on at the next position.
-    for (int i = 0; i < g_file_count && !g_stop_flag; ++i)
-      if (g_file_table[i].mark == mark) PrintFile(i);
+    for (int i = 0; i < table.count() && !g_stop_flag; ++i)
+      if (table.entry(i).mark == *mark) PrintFile(context, i);
   }
   if (g_work_files.printer >= 0 && dos::FileClose(g_work_files.printer) != 0) PrinterNotReady();
 }

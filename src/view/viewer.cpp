@@ -20,6 +20,7 @@ constexpr int kEscape = 0x1B;
 
 struct ViewState {
   LineReader& reader;
+  bool wordstar = false;
   bool more_lines = true;
   char line[kViewLimit + 1] = {};
   std::string expanded{};
@@ -29,8 +30,7 @@ void ShowLine(ViewState& v) {
   if (!v.more_lines) return;
   const int n = v.reader.ReadLine(v.line, kViewLimit);
   v.more_lines = n > 0;
-  TextOut(
-      ExpandLine(std::string_view(v.line, static_cast<size_t>(n)), g_wordstar_flag, v.expanded));
+  TextOut(ExpandLine(std::string_view(v.line, static_cast<size_t>(n)), v.wordstar, v.expanded));
   if (n == 0) ShowMessage("End of file.");
 }
 
@@ -40,35 +40,38 @@ void ShowPage(ViewState& v) {
 
 // The directory the entry names: "." the current one, ".." its parent (the bare
 // drive, as C:, for a first-level directory), anything else below it.
-std::string DirectoryOfEntry(const char* name) {
+std::string DirectoryOfEntry(const FileTable& table, const char* name) {
   const std::string entry = name;
-  if (entry == ".") return g_current_dir;
+  if (entry == ".") return table.current_dir();
   if (entry == "..") {
-    std::string path = g_current_dir;
+    std::string path = table.current_dir();
     const size_t cut = path.rfind('\\');
     if (cut != std::string::npos) path.erase(cut);
     return path;
   }
-  return PathInCurrentDir(name);
+  return table.PathInCurrentDir(name);
 }
 
 }  // namespace
 
-void ViewCommand(int) {
-  const FileEntry& entry = g_file_table[g_file_pointer];
+void ViewCommand(CommandContext& context, int command_key) {
+  RunSettings& settings = context.settings;
+  settings.wordstar = command_key == 'W' ? WordStar::kOn : WordStar::kOff;
+  FileTable& table = context.table;
+  const FileEntry& entry = table.current();
   if (entry.attr & dos::kAttrDirectory) {
-    DirectoryListing(DirectoryOfEntry(entry.name));
+    DirectoryListing(DirectoryOfEntry(table, entry.name), settings.sort);
     ConsoleOut("\n\n");
     return;
   }
   const int handle = dos::FileOpen(entry.name, dos::kOpenRead);
   if (handle < 0) {
-    DiskChangeRecovery();
+    DiskChangeRecovery(table, settings.sort);
     return;
   }
   g_work_files.view_file = handle;
   LineReader reader(handle);
-  ViewState v{reader};
+  ViewState v{reader, settings.wordstar == WordStar::kOn};
   ShowMessage("Press space bar to view next page, ESC to quit, any other key for next line");
   ShowPage(v);
   for (;;) {

@@ -13,6 +13,20 @@ constexpr uint16_t Date(int y, int m, int d) {
 }
 constexpr uint16_t Time(int h, int m) { return static_cast<uint16_t>((h << 11) | (m << 5)); }
 
+// The cases name marks by the letters of the table's listing: ' ', T, A and D.
+Mark MarkOf(char letter) {
+  switch (letter) {
+    case 'T':
+      return Mark::kTagged;
+    case 'A':
+      return Mark::kCopied;
+    case 'D':
+      return Mark::kDeleted;
+    default:
+      return Mark::kUntagged;
+  }
+}
+
 FileEntry Entry(const char* name, uint8_t attr, uint16_t date, uint16_t time, uint64_t size,
                 char mark = ' ') {
   FileEntry e;
@@ -21,13 +35,14 @@ FileEntry Entry(const char* name, uint8_t attr, uint16_t date, uint16_t time, ui
   e.date = date;
   e.time = time;
   e.size = size;
-  e.mark = mark;
+  e.mark = MarkOf(mark);
   return e;
 }
 
 std::string Line(const FileEntry& e, int number = 1, char drive = 'C', char mode = 'S') {
   char buf[512];
-  const int n = FormatEntryLine(buf, sizeof buf, e, number, drive, mode);
+  const int n = FormatEntryLine(buf, sizeof buf, e, number, drive,
+                                mode == 'M' ? SetMode::kMultiFile : SetMode::kSingleFile);
   return std::string(buf, n);
 }
 

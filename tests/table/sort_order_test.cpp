@@ -32,6 +32,14 @@ struct CompareCase {
   int result;
 };
 
+// The sort order of the sort command's answers: key N, D or S, and descending.
+SortOrder OrderOf(char key, bool descending = false) {
+  return SortOrder{key == 'D'   ? SortKey::kDate
+                   : key == 'S' ? SortKey::kSize
+                                : SortKey::kName,
+                   descending ? SortDirection::kDescending : SortDirection::kAscending};
+}
+
 TEST(CompareEntries, OrdersByKeyAndFallsBackToTheName) {
   const FileEntry morning = Entry("B", Date(1990, 5, 1), Time(9, 0));
   const FileEntry evening = Entry("A", Date(1990, 5, 1), Time(17, 0));
@@ -59,7 +67,7 @@ TEST(CompareEntries, OrdersByKeyAndFallsBackToTheName) {
       {Entry("\xE9", 0, 0, 0), Entry("Z"), 'N', false, +1},  // bytes compare unsigned
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CompareEntriesBy(c.a, c.b, c.key, c.descending), c.result)
+    EXPECT_EQ(CompareEntriesBy(c.a, c.b, OrderOf(c.key, c.descending)), c.result)
         << c.a.name << " vs " << c.b.name << " key " << c.key << (c.descending ? " desc" : "");
 }
 
@@ -73,15 +81,10 @@ TEST(SortEntries, PutsDotEntriesFirstAscendingAndLastDescending) {
   std::vector<FileEntry> table = {Entry("ZED", 0, 0, 1), Entry("..", 0, 0, 0, 0x10),
                                   Entry("ALPHA", 0, 0, 9), Entry(".", 0, 0, 0, 0x10),
                                   Entry("MID", 0, 0, 5)};
-  g_sort_key = 'S';
-  g_sort_descending = false;
-  SortEntries(table.data(), static_cast<int>(table.size()));
+  SortEntries(table.data(), static_cast<int>(table.size()), OrderOf('S'));
   EXPECT_EQ(Names(table), (std::vector<std::string>{".", "..", "ZED", "MID", "ALPHA"}));
-  g_sort_descending = true;
-  SortEntries(table.data(), static_cast<int>(table.size()));
+  SortEntries(table.data(), static_cast<int>(table.size()), OrderOf('S', true));
   EXPECT_EQ(Names(table), (std::vector<std::string>{"ALPHA", "MID", "ZED", "..", "."}));
-  g_sort_key = 'N';
-  g_sort_descending = false;
 }
 
 TEST(SortEntries, EndsAndKeepsEveryEntryWhenTheOrderIsInconsistent) {
@@ -92,14 +95,12 @@ TEST(SortEntries, EndsAndKeepsEveryEntryWhenTheOrderIsInconsistent) {
   for (int round = 0; round < 40; ++round)
     for (int i = 0; i < 10; ++i)
       table.push_back(Entry(names[i], static_cast<uint16_t>(round * 7 + i * 13), 0));
-  g_sort_key = 'D';
   auto before = Names(table);
-  SortEntries(table.data(), static_cast<int>(table.size()));
+  SortEntries(table.data(), static_cast<int>(table.size()), OrderOf('D'));
   auto after = Names(table);
   std::sort(before.begin(), before.end());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(before, after);
-  g_sort_key = 'N';
 }
 
 }  // namespace

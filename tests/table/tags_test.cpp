@@ -1,5 +1,6 @@
 // Tags, retag and the selection prompt at the level of the routines, for what no
-// built command reaches yet (entries marked 'A' by a copy, the selection prompt).
+// built command reaches yet (entries marked copied by a copy, the selection
+// prompt).
 
 #include "table/tags.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "harness/transcript.h"
 #include "table/file_table.h"
@@ -14,38 +16,65 @@
 namespace fw {
 namespace {
 
-void Fill(std::initializer_list<std::pair<const char*, char>> entries) {
-  g_file_count = 0;
-  for (const auto& [name, mark] : entries) {
-    FileEntry& e = g_file_table[g_file_count++];
-    e = FileEntry{};
-    std::strncpy(e.name, name, sizeof e.name - 1);
-    e.attr = 0x20;
-    e.date = (10 << 9) | (6 << 5) | 15;
-    e.size = 100;
-    e.mark = mark;
-  }
-  g_current_dir = "C:\\";
-  g_file_set_mode = 'S';
+// The marks by the letters the cases are written with: ' ', T and A.
+Mark MarkOf(char letter) {
+  return letter == 'T' ? Mark::kTagged : letter == 'A' ? Mark::kCopied : Mark::kUntagged;
 }
+
+char LetterOf(Mark mark) {
+  switch (mark) {
+    case Mark::kTagged:
+      return 'T';
+    case Mark::kCopied:
+      return 'A';
+    case Mark::kDeleted:
+      return 'D';
+    case Mark::kUntagged:
+      break;
+  }
+  return ' ';
+}
+
+// A table in C:\ of 100-byte files with the given marks, and SINGLE-FILE settings.
+struct TableRun {
+  FileTable table;
+  RunSettings settings;
+  CommandContext context{table, settings};
+
+  explicit TableRun(std::initializer_list<std::pair<const char*, char>> entries) {
+    for (const auto& [name, mark] : entries) {
+      FileEntry e;
+      std::strncpy(e.name, name, sizeof e.name - 1);
+      e.attr = 0x20;
+      e.date = (10 << 9) | (6 << 5) | 15;
+      e.size = 100;
+      e.mark = MarkOf(mark);
+      table.Append(e);
+    }
+    table.set_current_dir("C:\\");
+  }
+};
 
 TEST(SelectionPrompt, AnswersTagged_Untagged_OrNothing) {
   struct Case {
     const char* key;
-    int result;
+    const char* result;
     const char* echoed;
-  } cases[] = {{"t", 'T', "T"},
-               {"U", ' ', "U"},
-               {"\r", 0, "\r"},
-               {"\x1b", 0, "\xE2\x86\x90"},
-               {"x", 0, "X"}};
+  } cases[] = {{"t", "T", "T"},
+               {"U", " ", "U"},
+               {"\r", "none", "\r"},
+               {"\x1b", "none", "\xE2\x86\x90"},
+               {"x", "none", "X"}};
   for (const auto& c : cases) {
     const auto r = fw_test::RunWithConsole(c.key, [] {
-      const int answer = SelectionPrompt("Copy");
-      fw_test::ChildPrintf("|%d", answer);
+      const std::optional<Mark> answer = SelectionPrompt("Copy");
+      if (answer)
+        fw_test::ChildPrintf("|%c", LetterOf(*answer));
+      else
+        fw_test::ChildPrintf("|none");
     });
     EXPECT_TRUE(fw_test::SameOutput(std::string("\n\r\n\rCopy tagged or untagged files (T/U)? ") +
-                                        c.echoed + "\n\r|" + std::to_string(c.result),
+                                        c.echoed + "\n\r|" + c.result,
                                     r.out))
         << fw_test::Visible(c.key);
   }
@@ -53,13 +82,16 @@ TEST(SelectionPrompt, AnswersTagged_Untagged_OrNothing) {
 
 TEST(RetagCommand, TurnsCopiedBackIntoTaggedAndKeepsTheTotal) {
   const auto r = fw_test::RunWithConsole("", [] {
-    Fill({{"A.TXT", 'A'}, {"B.TXT", ' '}, {"C.TXT", 'A'}, {"D.TXT", 'T'}});
-    g_tag_total = 300;
-    g_file_pointer = 1;
-    RetagCommand('A');
-    fw_test::ChildPrintf("|%d %lld %c%c%c%c", g_file_pointer, static_cast<long long>(g_tag_total),
-                         g_file_table[0].mark, g_file_table[1].mark, g_file_table[2].mark,
-                         g_file_table[3].mark);
+    const auto run = std::make_unique<TableRun>(std::initializer_list<std::pair<const char*, char>>{
+        {"A.TXT", 'A'}, {"B.TXT", ' '}, {"C.TXT", 'A'}, {"D.TXT", 'T'}});
+    FileTable& table = run->table;
+    table.set_tag_total(300);
+    table.set_pointer(1);
+    RetagCommand(run->context, 'A');
+    fw_test::ChildPrintf("|%d %lld %c%c%c%c", table.pointer(),
+                         static_cast<long long>(table.tag_total()), LetterOf(table.entry(0).mark),
+                         LetterOf(table.entry(1).mark), LetterOf(table.entry(2).mark),
+                         LetterOf(table.entry(3).mark));
   });
   EXPECT_TRUE(fw_test::SameOutput(
       "\n\r1    C:A.TXT        Jun 15,1990  0:00a [ARC] (   100) S *:   Retagging!!"
@@ -70,12 +102,15 @@ TEST(RetagCommand, TurnsCopiedBackIntoTaggedAndKeepsTheTotal) {
 
 TEST(SetMark, LeavesCopiedEntriesAlone) {
   const auto r = fw_test::RunWithConsole("", [] {
-    Fill({{"A.TXT", 'A'}});
-    g_tag_total = 100;
-    g_file_pointer = 0;
-    SetMark('+', true);
-    SetMark('-', true);
-    fw_test::ChildPrintf("|%c %lld", g_file_table[0].mark, static_cast<long long>(g_tag_total));
+    const auto run = std::make_unique<TableRun>(
+        std::initializer_list<std::pair<const char*, char>>{{"A.TXT", 'A'}});
+    FileTable& table = run->table;
+    table.set_tag_total(100);
+    table.set_pointer(0);
+    SetMark(run->context, Mark::kTagged, true);
+    SetMark(run->context, Mark::kUntagged, true);
+    fw_test::ChildPrintf("|%c %lld", LetterOf(table.entry(0).mark),
+                         static_cast<long long>(table.tag_total()));
   });
   EXPECT_EQ(r.out, "|A 100");
 }

@@ -13,6 +13,7 @@
 namespace dos {
 
 bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
+  LoadFaultsFromEnvironment();  // first: the settings file is read through the seam too
   if (!LoadSettings(error)) return false;
   std::vector<DriveSpec> specs;
   if (const char* drives = Setting("FILEWARD_DRIVES")) {
@@ -25,7 +26,6 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   const char* case_env = Setting("FILEWARD_CASE");
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
   if (const char* printer = Setting("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
-  LoadFaultsFromEnvironment();
   std::string cwd;
   // One character, not a literal: GCC 12 at -O3 takes the literal assignment
   // for an overlapping copy (-Wrestrict) and the Release build fails.

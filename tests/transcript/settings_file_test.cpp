@@ -86,6 +86,7 @@ TEST(SettingsFile, ABadOrUntrustedFileEndsTheStart) {
     std::string text;
     mode_t mode;
     std::string error;  // after "fileward: PATH"
+    std::string faults = "";
   };
   const Case cases[] = {
       {"no equals sign", "# fine\nFILEWARD_CASE upper\n", 0644, ":2: not a NAME=value line"},
@@ -97,11 +98,15 @@ TEST(SettingsFile, ABadOrUntrustedFileEndsTheStart) {
       {"bad drive mapping", "FILEWARD_DRIVES=C\n", 0644, ":1: FILEWARD_DRIVES: "},
       {"writable by the group", "FILEWARD_CASE=upper\n", 0664,
        ": not read: other users may write it (chmod go-w)"},
+      {"cannot be opened", "FILEWARD_CASE=upper\n", 0644, ": cannot be read: Input/output error",
+       "open:1:EIO"},
+      {"cannot be read", "FILEWARD_CASE=upper\n", 0644, ": cannot be read: Input/output error",
+       "read:1:EIO"},
   };
   for (const Case& c : cases) {
     TempTree tree(kTwoDrives);
     WriteConfig(tree, c.text, c.mode);
-    const RunResult r = RunFileward(tree, FromTheFile({.keys = "X"}));
+    const RunResult r = RunFileward(tree, FromTheFile({.keys = "X", .faults = c.faults}));
     const std::string expected = "fileward: " + tree.root() + "/cfg/fileward/config" + c.error;
     EXPECT_EQ(r.err.substr(0, expected.size()), expected) << c.what << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.what;

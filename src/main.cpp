@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ int ShowUsage() {
       "usage: fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]\n"
       "       fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR]\n"
       "                [-j N] FILE...\n"
+      "       fileward [--drive MAPPING]... --settings\n"
       "       fileward --help | -h | --version | -V\n"
       "\n"
       "Options may stand anywhere among the words; -- ends them.\n"
@@ -51,6 +53,10 @@ int ShowUsage() {
       "  FILEWARD_CHARSET  auto (UTF-8 passes) or cp437 (every high byte as CP437)\n"
       "  FILEWARD_CASE     upper: new host names keep upper case (default lower)\n"
       "  FILEWARD_DOSRUN   command that runs DOS programs (e.g. an emulator)\n"
+      "  FILEWARD_PROFILE  host: the host conveniences at once (default dos)\n"
+      "  The FILEWARD_ settings may also stand in $XDG_CONFIG_HOME/fileward/config\n"
+      "  (else ~/.config/fileward/config), one NAME=value a line; the environment\n"
+      "  wins over the file, --drive over both. --settings shows what is in force.\n"
       "  PATH, COMSPEC     read in DOS form; an entry on no drive is left out and\n"
       "                    named on stderr (map a drive onto it to reach it)\n"
       "\n"
@@ -62,6 +68,54 @@ int ShowUsage() {
       "  + tag at pointer  - untag at pointer  / sort  \\ list tags  * invoke path\n"
       "  . make directory  space/Enter forward 1  ? help\n",
       stdout);
+  return 0;
+}
+
+// A value as it may be shown on a terminal: control bytes as \xNN.
+std::string Shown(const std::string& value) {
+  std::string out;
+  for (unsigned char c : value) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// --settings: every setting, its value and where the value came from, then
+// the mappings of the command line, which come after them.
+int ShowSettings(const fw::ProgramArguments& program) {
+  std::string error;
+  if (!dos::LoadSettings(error)) {
+    dos::ConsoleErrorLine(error);
+    return fw::kExitBadSettings;
+  }
+  const std::string file = dos::SettingsFilePath();
+  std::string text =
+      "settings file: " + (file.empty() ? std::string("none (no HOME)") : Shown(file)) + "\n";
+  for (const dos::SettingValue& v : dos::AllSettings()) {
+    switch (v.source) {
+      case dos::SettingSource::kNone:
+        text += v.name + " is not set\n";
+        break;
+      case dos::SettingSource::kEnvironment:
+        text += v.name + "=" + Shown(v.value) + "  (environment)\n";
+        break;
+      case dos::SettingSource::kFile:
+        text += v.name + "=" + Shown(v.value) + "  (" + Shown(v.where) + ")\n";
+        break;
+      case dos::SettingSource::kProfile:
+        text += v.name + "=" + Shown(v.value) + "  (FILEWARD_PROFILE=host)\n";
+        break;
+    }
+  }
+  for (const std::string& word : program.drive_words)
+    text += "--drive " + Shown(word) + "  (command line)\n";
+  std::fputs(text.c_str(), stdout);
   return 0;
 }
 
@@ -82,6 +136,7 @@ int main(int argc, char** argv) {
   }
   if (program.mode == fw::ProgramMode::kHelp) return ShowUsage();
   if (program.mode == fw::ProgramMode::kVersion) return ShowVersion();
+  if (program.mode == fw::ProgramMode::kSettings) return ShowSettings(program);
 
   if (!dos::PlatformInit(program.drives, error)) {
     dos::ConsoleErrorLine(error);

@@ -11,9 +11,10 @@ struct ModeOption {
   ProgramMode mode;
 };
 constexpr ModeOption kModeOptions[] = {
-    {"--help", ProgramMode::kHelp},       {"-h", ProgramMode::kHelp},
-    {"--version", ProgramMode::kVersion}, {"-V", ProgramMode::kVersion},
-    {"--squeeze", ProgramMode::kSqueeze}, {"--unsqueeze", ProgramMode::kUnsqueeze},
+    {"--help", ProgramMode::kHelp},           {"-h", ProgramMode::kHelp},
+    {"--version", ProgramMode::kVersion},     {"-V", ProgramMode::kVersion},
+    {"--settings", ProgramMode::kSettings},   {"--squeeze", ProgramMode::kSqueeze},
+    {"--unsqueeze", ProgramMode::kUnsqueeze},
 };
 
 const char* OptionOf(ProgramMode mode) {
@@ -105,6 +106,7 @@ int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments
       std::string why;
       if (dos::ParseDriveSpec(value, mapping, why)) {
         out.drives.push_back(std::move(mapping));
+        out.drive_words.push_back(value);
       } else {
         fail(why);
       }
@@ -153,6 +155,8 @@ int ParseProgramArguments(const std::vector<std::string>& args, ProgramArguments
       fail("-j goes with --squeeze or --unsqueeze");
     } else if (IsSqueezeMode(out.mode) && out.words.empty()) {
       fail(std::string(OptionOf(out.mode)) + " needs a file");
+    } else if (out.mode == ProgramMode::kSettings && !out.words.empty()) {
+      fail("--settings takes no other words: " + out.words[0]);
     }
   }
   if (first_error.empty()) return 0;

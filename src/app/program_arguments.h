@@ -3,6 +3,7 @@
 //
 //   fileward [--drive MAPPING]... [START-PATH [FILE-MASK]]
 //   fileward [--drive MAPPING]... --squeeze|--unsqueeze [--output DIR] [-j N] FILE...
+//   fileward [--drive MAPPING]... --settings
 //   fileward --help | -h | --version | -V
 //
 // Options may come in any order among the words; `--drive=MAPPING` and
@@ -20,11 +21,12 @@
 
 namespace fw {
 
-enum class ProgramMode { kBrowse, kHelp, kVersion, kSqueeze, kUnsqueeze };
+enum class ProgramMode { kBrowse, kHelp, kVersion, kSettings, kSqueeze, kUnsqueeze };
 
 struct ProgramArguments {
   ProgramMode mode = ProgramMode::kBrowse;
   std::vector<dos::DriveSpec> drives;     // the --drive mappings, in order
+  std::vector<std::string> drive_words;   // the same as they were typed
   std::optional<std::string> output_dir;  // --output, squeeze modes only
   std::optional<int> jobs;                // -j, squeeze modes only: 1 to kMaxJobs
   std::vector<std::string> words;         // start path and mask, or the files

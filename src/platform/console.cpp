@@ -24,6 +24,7 @@
 #include "platform/host_calls.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 #include "platform/terminal_mode.h"
 
 namespace dos {
@@ -72,7 +73,7 @@ void Start() {
   ConsoleState& s = State();
   if (s.started) return;
   s.started = true;
-  const char* cs = host::EnvironmentValue("FILEWARD_CHARSET");
+  const char* cs = Setting("FILEWARD_CHARSET");
   s.charset = (cs != nullptr && strcasecmp(cs, "cp437") == 0) ? Charset::kCp437 : Charset::kAuto;
   host::AtExit(AtExit);
 }

@@ -23,6 +23,7 @@
 #include "platform/directories.h"
 #include "platform/drives.h"
 #include "platform/host_calls.h"
+#include "platform/settings.h"
 
 namespace dos {
 
@@ -167,7 +168,7 @@ int Exec(std::string_view program, std::string_view tail) {
     }
   } else {
     // Not a host program: a DOS executable for the user's runner, if any.
-    const char* runner = host::EnvironmentValue("FILEWARD_DOSRUN");
+    const char* runner = Setting("FILEWARD_DOSRUN");
     if (runner == nullptr) return -1;
     args = SplitWords(runner);
     if (args.empty()) return -1;

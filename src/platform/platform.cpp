@@ -7,24 +7,25 @@
 #include "platform/host_calls.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
+#include "platform/settings.h"
 
 namespace dos {
 
 bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
+  LoadFixedClockFromEnvironment();
+  LoadFaultsFromEnvironment();  // first: the settings file is read through the seam too
+  if (!LoadSettings(error)) return false;
   std::vector<DriveSpec> specs;
-  if (const char* env = host::EnvironmentValue("FILEWARD_DRIVES")) {
-    if (!ParseDriveSpecs(env, specs, error)) {
-      error.insert(0, "FILEWARD_DRIVES: ");
+  if (const char* drives = Setting("FILEWARD_DRIVES")) {
+    if (!ParseDriveSpecs(drives, specs, error)) {
+      error.insert(0, SettingPrefix("FILEWARD_DRIVES"));
       return false;
     }
   }
   specs.insert(specs.end(), mappings.begin(), mappings.end());
-  const char* case_env = host::EnvironmentValue("FILEWARD_CASE");
+  const char* case_env = Setting("FILEWARD_CASE");
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
-  if (const char* printer = host::EnvironmentValue("FILEWARD_PRINTER"))
-    SetPrinterTarget(std::string(printer));
-  LoadFixedClockFromEnvironment();
-  LoadFaultsFromEnvironment();
+  if (const char* printer = Setting("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
   std::string cwd;
   // One character, not a literal: GCC 12 at -O3 takes the literal assignment
   // for an overlapping copy (-Wrestrict) and the Release build fails.

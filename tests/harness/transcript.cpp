@@ -203,6 +203,8 @@ pid_t StartFileward(const TempTree& tree, const RunSpec& run, int in, int out, i
   std::vector<std::string> env = {"TZ=UTC", "FILEWARD_CHARSET=auto",
                                   "FILEWARD_DRIVES=" + Replace(run.drives, "{root}", tree.root())};
   if (!run.faults.empty()) env.push_back("FILEWARD_FAULTS=" + run.faults);
+  for (const auto& name : run.unset)
+    std::erase_if(env, [&](const std::string& d) { return d.starts_with(name + "="); });
   for (const auto& e : run.env) {
     // A setting of the run replaces the default of the same name.
     std::string setting = Replace(e, "{root}", tree.root());

@@ -58,8 +58,9 @@ struct RunSpec {
   std::string cwd{};   // relative to the tree root
   /// FILEWARD_DRIVES, with "{root}" standing for the tree root.
   std::string drives = "C={root}:size=1000000:free=250000";
-  std::string faults{};            // FILEWARD_FAULTS, empty for none
-  std::vector<std::string> env{};  // further NAME=value settings; replace a default one
+  std::string faults{};              // FILEWARD_FAULTS, empty for none
+  std::vector<std::string> env{};    // further NAME=value settings; replace a default one
+  std::vector<std::string> unset{};  // default settings to leave out (before `env`)
   int timeout_seconds = 20;
   std::vector<KeysWhen> keys_when{};  // after `keys`, each in turn
 };

@@ -49,6 +49,7 @@ TEST(ProgramArguments, WhatItTakes) {
       {{"-h", "--help"}, ProgramMode::kHelp, {}, 0, std::nullopt},
       {{"--version", "B:"}, ProgramMode::kVersion, {"B:"}, 0, std::nullopt},
       {{"-V"}, ProgramMode::kVersion, {}, 0, std::nullopt},
+      {{"--drive", "D=/srv", "--settings"}, ProgramMode::kSettings, {}, 1, std::nullopt},
   };
   for (const Case& c : cases) {
     ProgramArguments got;
@@ -95,6 +96,7 @@ TEST(ProgramArguments, WhatItRefuses) {
        "--squeeze and --unsqueeze cannot be used together"},
       {{"--help", "--squeeze", "f"}, kExitUsage, "--help and --squeeze cannot be used together"},
       {{"--version", "--help"}, kExitBadSettings, "--version and --help cannot be used together"},
+      {{"--settings", "B:"}, kExitBadSettings, "--settings takes no other words: B:"},
       {{"--drive"}, kExitBadSettings, "--drive needs a drive mapping such as D=/srv/data"},
       {{"--drive", ""}, kExitBadSettings, "--drive needs a drive mapping such as D=/srv/data"},
       {{"--drive="}, kExitBadSettings, "--drive needs a drive mapping such as D=/srv/data"},

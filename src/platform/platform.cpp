@@ -8,6 +8,7 @@
 #include "platform/host_calls.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
+#include "platform/trash.h"
 
 namespace dos {
 
@@ -22,6 +23,7 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   specs.insert(specs.end(), mappings.begin(), mappings.end());
   const char* case_env = std::getenv("FILEWARD_CASE");
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
+  if (!ReadTrashSetting(std::getenv("FILEWARD_TRASH"), error)) return false;
   if (const char* printer = std::getenv("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
   LoadFaultsFromEnvironment();
   std::string cwd;

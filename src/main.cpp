@@ -3,8 +3,8 @@
 //
 // Exit codes: 1 after X (and at the end of piped input); 3 when the settings are
 // unusable (a bad --drive or FILEWARD_DRIVES mapping, a FILEWARD_TRASH other than
-// on, a drive root that does not exist, an unknown option). 0 for --help (-h) and --version (-V). The squeeze modes: 0
-// when every file was done, 1 otherwise, 2 for a usage error, 3 for unusable
+// on, a drive root that does not exist, an unknown option). 0 for --help (-h) and --version (-V).
+// The squeeze modes: 0 when every file was done, 1 otherwise, 2 for a usage error, 3 for unusable
 // settings.
 
 #include <cstdio>

@@ -82,7 +82,13 @@ bool OpenTrashParts(int trash_fd, TrashCan& can) {
 // already: NAME, NAME.2, NAME.3, ...; cut so that its info file's name still
 // fits a directory entry (never inside a UTF-8 sequence).
 std::string CandidateName(const std::string& name, int n) {
-  const std::string suffix = n == 1 ? "" : "." + std::to_string(n);
+  // Appended, not a literal plus a string: GCC 12 at -O3 takes that for an
+  // overlapping copy (-Wrestrict) and the Release build fails.
+  std::string suffix;
+  if (n > 1) {
+    suffix.push_back('.');
+    suffix.append(std::to_string(n));
+  }
   const size_t room = kNameMax - std::char_traits<char>::length(kInfoSuffix) - suffix.size();
   std::string base = name;
   if (base.size() > room) {

@@ -435,9 +435,9 @@ int RmdirAt(int dirfd, const std::string& name) {
   return ::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR);
 }
 
-int MkdirAt(int dirfd, const std::string& name) {
+int MkdirAt(int dirfd, const std::string& name, unsigned mode) {
   if (Injected(HostCall::kMkdir)) return -1;
-  return ::mkdirat(dirfd, name.c_str(), 0777);
+  return ::mkdirat(dirfd, name.c_str(), static_cast<mode_t>(mode));
 }
 
 int ChmodAt(int dirfd, const std::string& name, unsigned mode, bool follow) {

@@ -222,7 +222,8 @@ int OpenAt(int dirfd, const std::string& name, int flags, unsigned mode, bool cr
            bool regular_only = true);
 int UnlinkAt(int dirfd, const std::string& name);
 int RmdirAt(int dirfd, const std::string& name);
-int MkdirAt(int dirfd, const std::string& name);
+/// MkdirAt makes the directory with `mode` (less the umask).
+int MkdirAt(int dirfd, const std::string& name, unsigned mode = 0777);
 int ChmodAt(int dirfd, const std::string& name, unsigned mode, bool follow);
 /// RenameNoReplace between two directory handles.
 int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const std::string& to);

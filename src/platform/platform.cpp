@@ -8,6 +8,7 @@
 #include "platform/name_view.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
+#include "platform/trash.h"
 
 namespace dos {
 
@@ -25,6 +26,10 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   specs.insert(specs.end(), mappings.begin(), mappings.end());
   const char* case_env = Setting("FILEWARD_CASE");
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
+  if (!ReadTrashSetting(Setting("FILEWARD_TRASH"), error)) {
+    error.insert(0, SettingWhere("FILEWARD_TRASH"));
+    return false;
+  }
   if (const char* printer = Setting("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
   std::string cwd;
   // One character, not a literal: GCC 12 at -O3 takes the literal assignment

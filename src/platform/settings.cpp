@@ -31,7 +31,9 @@ struct ProfileSetting {
   const char* value;
 };
 // The host conveniences join the list as they are built.
-constexpr std::array<ProfileSetting, 0> kHostProfile{};
+constexpr std::array<ProfileSetting, 1> kHostProfile{{
+    {"FILEWARD_TRASH", "on"},
+}};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -56,8 +58,8 @@ const char* Environment(std::string_view name) {
 
 const std::vector<std::string_view>& SettingNames() {
   static const std::vector<std::string_view> names = {
-      "FILEWARD_DRIVES", "FILEWARD_PRINTER", "FILEWARD_CHARSET",
-      "FILEWARD_CASE",   "FILEWARD_DOSRUN",  "FILEWARD_PROFILE",
+      "FILEWARD_DRIVES", "FILEWARD_PRINTER", "FILEWARD_CHARSET", "FILEWARD_CASE",
+      "FILEWARD_DOSRUN", "FILEWARD_TRASH",   "FILEWARD_PROFILE",
   };
   return names;
 }
@@ -176,12 +178,14 @@ const char* Setting(std::string_view name) {
   return nullptr;
 }
 
-std::string SettingPrefix(std::string_view name) {
-  std::string prefix;
+std::string SettingWhere(std::string_view name) {
   if (Environment(name) == nullptr)
-    if (auto it = State().file.find(name); it != State().file.end())
-      prefix = it->second.where + ": ";
-  return prefix + std::string(name) + ": ";
+    if (auto it = State().file.find(name); it != State().file.end()) return it->second.where + ": ";
+  return {};
+}
+
+std::string SettingPrefix(std::string_view name) {
+  return SettingWhere(name) + std::string(name) + ": ";
 }
 
 std::vector<SettingValue> AllSettings() {

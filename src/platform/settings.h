@@ -53,6 +53,9 @@ bool LoadSettings(std::string& error);
 /// from FILEWARD_PROFILE's profile; nullptr when none gives one.
 const char* Setting(std::string_view name);
 
+/// "PATH:LINE: " when the value of `name` came from the file, else empty.
+std::string SettingWhere(std::string_view name);
+
 /// "NAME: " for a value of the environment, "PATH:LINE: NAME: " for one of
 /// the file: the start of an error about the value of `name`.
 std::string SettingPrefix(std::string_view name);

@@ -391,5 +391,146 @@ TEST(DeleteCommand, CriticalErrorsInTheWalkLeaveNothingOpen) {
   }
 }
 
+// D with FILEWARD_TRASH=on: the same screens, and what went lies in the home
+// trash (XDG_DATA_HOME in the tree) with an info file naming where it was.
+// Where no trash can be made the user is asked once whether to delete for good.
+TEST(DeleteCommand, ToTheTrash) {
+  const std::vector<std::string> on = {"FILEWARD_TRASH=on", "XDG_DATA_HOME={root}/xdg",
+                                       "FILEWARD_CLOCK=2024-03-05 06:07:08"};
+  const std::string wp = Msg("Disk is write protected -- Remove protective tab and try again.");
+  const auto for_good = [](const std::string& name, char answer) {
+    return "\n\r" + name + " cannot go to the trash. Delete for good (Y/N)? " + answer;
+  };
+  struct TrashRow {
+    TreeRow row;
+    std::vector<std::string> trashed{};  // host names under c/w that are in the trash now
+  };
+  const std::vector<TrashRow> rows = {
+      {{"a file goes to the trash",
+        Tree(),
+        {},
+        {.keys = "  DYX", .cwd = "c/w", .drives = kDrives, .env = on},
+        To(3) + "D\n\r" + Ask("A.TXT", 'Y') + Header(7) + L(3, "B.TXT"),
+        1,
+        {{.path = "c/w/a.txt", .exists = false},
+         {.path = "xdg/Trash/files/a.txt", .content = std::string(100, 'a')}}},
+       {"a.txt"}},
+      {{"a full directory: the question, then the whole tree goes, dot files too",
+        Tree(),
+        {},
+        {.keys = "       DYYX", .cwd = "c/w", .drives = kDrives, .env = on},
+        To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'Y') +
+            Header(7) + E(1),
+        1,
+        {{.path = "c/w/sub", .exists = false},
+         {.path = "xdg/Trash/files/sub/deep/x.txt", .content = "x"},
+         {.path = "xdg/Trash/files/sub/.dotfile", .content = "d"},
+         {.path = "xdg/Trash/files/sub/all.bin", .dos_attrib = "0x7", .owner_write = false}}},
+       {"sub"}},
+      {{"a full directory, the question declined: nothing goes",
+        Tree(),
+        {},
+        {.keys = "       DYNX", .cwd = "c/w", .drives = kDrives, .env = on},
+        To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'N') + E(8),
+        1,
+        {{.path = "c/w/sub/deep/x.txt", .content = "x"},
+         {.path = "xdg/Trash/files/sub", .exists = false}}}},
+      {{"an empty directory goes at once",
+        Tree(),
+        {},
+        {.keys = "     DYX", .cwd = "c/w", .drives = kDrives, .env = on},
+        To(6) + "D\n\r" + Ask("EMPTY", 'Y') + Removing("C:\\W\\EMPTY") + Header(7) + L(6, "RO.TXT"),
+        1,
+        {{.path = "c/w/empty", .exists = false},
+         {.path = "xdg/Trash/files/empty", .is_dir = true}}},
+       {"empty"}},
+      {{"a read-only file: the second question, then it goes as it is",
+        Tree(),
+        {},
+        {.keys = "      DYYX", .cwd = "c/w", .drives = kDrives, .env = on},
+        To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'Y') + Header(7) + L(7, "SUB"),
+        1,
+        {{.path = "c/w/ro.txt", .exists = false},
+         {.path = "xdg/Trash/files/ro.txt", .content = "ro", .owner_write = false}}},
+       {"ro.txt"}},
+      {{"a read-only file, the second question declined: it stays",
+        Tree(),
+        {},
+        {.keys = "      DYNX", .cwd = "c/w", .drives = kDrives, .env = on},
+        To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'N') + E(7),
+        1,
+        {{.path = "c/w/ro.txt", .content = "ro"}, {.path = "xdg/Trash", .exists = false}}}},
+      {{"a move the disk refuses: the file stays without a word, no info file is left",
+        Tree(),
+        {},
+        {.keys = "  DYX", .cwd = "c/w", .drives = kDrives, .faults = "rename:1:EACCES", .env = on},
+        To(3) + "D\n\r" + Ask("A.TXT", 'Y') + E(3),
+        1,
+        {{.path = "c/w/a.txt", .content = std::string(100, 'a')},
+         {.path = "xdg/Trash/info/a.txt.trashinfo", .exists = false}}}},
+      {{"a read-only drive has no trash: asked, declined, kept",
+        Tree(),
+        {},
+        {.keys = "  DYNX", .cwd = "c/w", .drives = kDrives + ":ro", .env = on},
+        To(3) + "D\n\r" + Ask("A.TXT", 'Y') + for_good("A.TXT", 'N') + E(3),
+        1,
+        {{.path = "c/w/a.txt", .content = std::string(100, 'a')},
+         {.path = "xdg/Trash", .exists = false}}}},
+      {{"a read-only drive, for good: write protect as without the trash",
+        Tree(),
+        {},
+        {.keys = "  DYYX", .cwd = "c/w", .drives = kDrives + ":ro", .env = on},
+        To(3) + "D\n\r" + Ask("A.TXT", 'Y') + for_good("A.TXT", 'Y') + wp + E(3),
+        1,
+        {{.path = "c/w/a.txt", .content = std::string(100, 'a')}}}},
+      {{"MULTI-FILE on a read-only drive: asked once for the whole command; the read-only "
+        "question still comes",
+        {{.path = "c/"},
+         {.path = "c/w/"},
+         {.path = "c/w/a.txt", .content = std::string(100, 'a')},
+         {.path = "c/w/empty/"},
+         {.path = "c/w/ro.txt", .content = "ro", .read_only = true}},
+        {},
+        {.keys = "MDUNNYX", .cwd = "c/w", .drives = kDrives + ":ro", .env = on},
+        StartOf("C:\\W", 1000000, 250000, 5) + E(1) + kMulti + E(1, 'M') + "D\n\r" + Select('U') +
+            Prompted('N') + Deleting(".") + Deleting("..") + Deleting("A.TXT") +
+            for_good("A.TXT", 'N') + Deleting("EMPTY") + Removing("C:\\W\\EMPTY") +
+            Deleting("RO.TXT") + ReadOnly("RO.TXT", 'Y') + E(1, 'M'),
+        1,
+        {{.path = "c/w/a.txt", .content = std::string(100, 'a')},
+         {.path = "c/w/empty", .is_dir = true},
+         {.path = "c/w/ro.txt", .content = "ro"}}}},
+      {{"the setting off: deleted for good, no trash made",
+        Tree(),
+        {},
+        {.keys = "  DYX", .cwd = "c/w", .drives = kDrives, .env = {"XDG_DATA_HOME={root}/xdg"}},
+        To(3) + "D\n\r" + Ask("A.TXT", 'Y') + Header(7) + L(3, "B.TXT"),
+        1,
+        {{.path = "c/w/a.txt", .exists = false}, {.path = "xdg", .exists = false}}}},
+      {{"a value other than on is refused at start-up",
+        Tree(),
+        {},
+        {.keys = "X", .cwd = "c/w", .drives = kDrives, .env = {"FILEWARD_TRASH=yes"}},
+        "",
+        3}},
+  };
+  for (const TrashRow& r : rows) {
+    SCOPED_TRACE(r.row.name);
+    TempTree tree(r.row.fixture);
+    const RunResult run = RunFileward(tree, r.row.run);
+    EXPECT_TRUE(SameOutput(r.row.expected, run.out)) << "stderr: " << run.err;
+    EXPECT_EQ(run.exit_code, r.row.exit_code);
+    CheckEntries(tree, r.row.checks);
+    for (const std::string& name : r.trashed) {
+      EXPECT_EQ(HostFile(tree, "xdg/Trash/info/" + name + ".trashinfo"),
+                "[Trash Info]\nPath=" + tree.root() + "/c/w/" + name +
+                    "\nDeletionDate=2024-03-05T06:07:08\n");
+    }
+    if (r.row.exit_code == 3) {
+      EXPECT_EQ(run.err, "fileward: FILEWARD_TRASH: 'yes' is not on (leave it unset for off)\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fw_test

@@ -66,6 +66,7 @@ TEST(SettingsFile, SettingsOptionShowsEachValueAndItsSource) {
   RunSpec run = FromTheFile({.args = {"--settings", "--drive=D=/tmp"}});
   run.env.push_back("FILEWARD_CASE=lower");
   run.env.push_back("FILEWARD_PRINTER=|lp\x1b[2J");
+  run.env.push_back("FILEWARD_PROFILE=host");
   const RunResult r = RunFileward(tree, run);
   const std::string file = tree.root() + "/cfg/fileward/config";
   EXPECT_TRUE(SameOutput("settings file: " + file + "\n" + "FILEWARD_DRIVES=" + DriveOf(tree, "a") +
@@ -74,7 +75,8 @@ TEST(SettingsFile, SettingsOptionShowsEachValueAndItsSource) {
                              "FILEWARD_CHARSET=auto  (environment)\n"
                              "FILEWARD_CASE=lower  (environment)\n"
                              "FILEWARD_DOSRUN is not set\n"
-                             "FILEWARD_PROFILE is not set\n"
+                             "FILEWARD_TRASH=on  (FILEWARD_PROFILE=host)\n"
+                             "FILEWARD_PROFILE=host  (environment)\n"
                              "--drive D=/tmp  (command line)\n",
                          r.out));
   EXPECT_EQ(r.exit_code, 0);

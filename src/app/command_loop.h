@@ -4,7 +4,7 @@
 // caught here; the loop then reports it and goes on with the table as the
 // abandoned command left it.
 
-#include <cstdint>
+#include "platform/critical_error.h"
 
 namespace fw {
 
@@ -12,11 +12,11 @@ namespace fw {
 /// cleared by the report at the top of the loop.
 extern bool g_error_pending;
 
-/// The DOS critical-error code of the last critical error.
-extern uint8_t g_critical_error_code;
+/// The DOS critical-error code of the last critical error (kWriteProtect, code 0, before any).
+extern dos::CriticalCode g_critical_error_code;
 
 /// Records a critical error for the report at the loop's next turn.
-void NoteCriticalError(uint8_t code);
+void NoteCriticalError(dos::CriticalCode code);
 
 /// Runs the loop; never returns (X ends the program with exit code 1).
 [[noreturn]] void CommandLoop();

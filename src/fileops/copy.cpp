@@ -98,7 +98,7 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   slots.copy_destination = dos::FileCreateCopyOf(destination, slots.copy_source);
   if (slots.copy_destination == -1) {
     slots.copy_destination = 0;
-    if (dos::LastError() == dos::kSharingViolation) {
+    if (dos::LastError() == dos::kErrSharingViolation) {
       if (g_file_set_mode != 'M') ShowMessage("Cannot copy file over itself.");
       CloseSlot(slots.copy_source);
       return;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/critical_error.h"
+#include "platform/dos_error.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
 
@@ -334,12 +335,12 @@ int ResolveDosPath(std::string_view path, ResolvedPath& out) {
   int drive = g_current;
   if (path.size() >= 2 && path[1] == ':') {
     char l = Upper(path[0]);
-    if (l < 'A' || l > 'Z') return 3;
+    if (l < 'A' || l > 'Z') return kErrPathNotFound;
     drive = l - 'A';
     path.remove_prefix(2);
   }
   const Drive* d = GetDrive(drive);
-  if (!d) return 15;
+  if (!d) return kErrInvalidDrive;
   std::vector<std::string> comps;
   bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
   if (!absolute) comps = d->cwd;
@@ -351,7 +352,7 @@ int ResolveDosPath(std::string_view path, ResolvedPath& out) {
     bool last = at == std::string_view::npos || at + 1 == path.size();
     path = at == std::string_view::npos ? std::string_view() : path.substr(at + 1);
     if (c.empty()) {
-      if (!last) return 3;
+      if (!last) return kErrPathNotFound;
       break;
     }
     if (c == ".") continue;
@@ -359,7 +360,7 @@ int ResolveDosPath(std::string_view path, ResolvedPath& out) {
       if (!comps.empty()) comps.pop_back();
       continue;
     }
-    if (!NormalizeDosComponent(c, norm)) return 3;
+    if (!NormalizeDosComponent(c, norm)) return kErrPathNotFound;
     comps.push_back(norm);
   }
   out.drive = drive;
@@ -432,7 +433,7 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
                            : ViewOfWithStatus(dir, root_st, err))
         : change ? ViewAt(dir, dir_fd.fd(), err, LookAt::kChange)
                  : ViewOf(dir, err);
-    if (!view) return 3;
+    if (!view) return kErrPathNotFound;
     Name11 n = To11(comps[k]);
     long i = view->Find(n);
     bool present = i >= 0 && !(view->at(static_cast<size_t>(i)).flags & kEntryGone);
@@ -454,27 +455,27 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
       out.parent_fd = std::move(dir_fd);
       return 0;
     }
-    if (!present) return 3;
+    if (!present) return kErrPathNotFound;
     const std::string name = view->HostName(static_cast<size_t>(i));
     std::string next = JoinHost(dir, name);
     if (change) {
       DirHandle sub(OpenCheckedDir(dir_fd.fd(), name));
-      if (sub.fd() < 0) return 3;
+      if (sub.fd() < 0) return kErrPathNotFound;
       if (!out.write_protected && IsWriteProtectedRoot(sub.fd())) out.write_protected = true;
       dir_fd = std::move(sub);
     } else if (!EntryIsDirectory(view->at(static_cast<size_t>(i)), next)) {
-      return 3;
+      return kErrPathNotFound;
     }
     dir = std::move(next);
   }
-  return 3;
+  return kErrPathNotFound;
 }
 
 int DosToHostPath(std::string_view dos_path, std::string& host_path) {
   Located loc;
   int r = Locate(dos_path, loc);
   if (r != 0) return r;
-  if (!loc.at_root && loc.index < 0) return 2;
+  if (!loc.at_root && loc.index < 0) return kErrFileNotFound;
   host_path = loc.host;
   return 0;
 }

@@ -14,13 +14,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace dos {
 
 enum OpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
 
-/// The DOS error of a create refused because the new file would be the file a
-/// copy reads (DOS's sharing violation: the file is in use).
-constexpr int kSharingViolation = 32;
 enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 
 /// 3Dh: opens an existing file or device. Handle, or -1.
@@ -56,7 +55,7 @@ int FileCreate(std::string_view name, CreateLinks links = CreateLinks::kFollow);
 /// FileCreate (links followed) of a copy of the file open as `source`. The new
 /// file is never the source, under any name, even one a hard link made an
 /// instant ago: then nothing is changed and the result is -1 with
-/// kSharingViolation. A new entry whose DOS name is the source's own DOS name
+/// kErrSharingViolation. A new entry whose DOS name is the source's own DOS name
 /// gets the source's host name (a copy keeps "stdc-predef.h", not its alias),
 /// unless a host entry of the directory already has that name; otherwise, and
 /// for any other DOS name, the host name is made as FileCreate makes it.

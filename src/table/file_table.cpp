@@ -34,7 +34,7 @@ void DirectoryRead() {
     // A re-read shows the directory as it is now, also one that another
     // program replaced since the last read.
     dos::FreshLook fresh;
-    rc = dos::FindFirst(g_search_pattern, 0x3F, found);
+    rc = dos::FindFirst(g_search_pattern, dos::kAttrEvery, found);
   }
   while (rc == 0 && g_file_count < kMaxFiles) {
     if (!(found.attr & dos::kAttrLabel)) {

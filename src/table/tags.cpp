@@ -6,6 +6,7 @@
 
 #include "dialogue/console_dialogue.h"
 #include "match/wildcard.h"
+#include "platform/attributes.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 
@@ -32,7 +33,7 @@ void SetMark(char new_mark, bool show) {
   if (new_mark == '+') new_mark = 'T';
   if (new_mark == '-') new_mark = ' ';
   if (entry.mark == new_mark) return;
-  if (entry.attr & 0x10) return;
+  if (entry.attr & dos::kAttrDirectory) return;
   if (show) ShowEntryLine();
   entry.mark = new_mark;
   const auto size = static_cast<int64_t>(entry.size);

@@ -52,12 +52,12 @@ TEST_F(FileTransfer, TellsAFailingReadFromAFailingWrite) {
   dos::SetFault(dos::HostCall::kRead, 1, EACCES);
   EXPECT_EQ(CopyAll(write_failed), -1);
   EXPECT_FALSE(write_failed);
-  EXPECT_EQ(dos::LastError(), 5);
+  EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied);
   dos::ClearFaults();
   dos::SetFault(dos::HostCall::kWrite, 1, ENOSPC);
   EXPECT_EQ(CopyAll(write_failed), -1);
   EXPECT_TRUE(write_failed);
-  EXPECT_EQ(dos::LastError(), 39);
+  EXPECT_EQ(dos::LastError(), dos::kErrDiskFull);
 }
 
 TEST_F(FileTransfer, ACriticalReadIsRaised) {

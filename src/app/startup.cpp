@@ -129,7 +129,7 @@ void StartUp(const std::vector<std::string>& words) {
   g_sort_key = 'N';
   g_sort_descending = false;
   g_file_set_mode = 'S';
-  if (EnvironmentLookup("PATH", g_invoke_path) != 1) g_invoke_path.clear();
+  if (!EnvironmentLookup("PATH", g_invoke_path)) g_invoke_path.clear();
   NoteEntriesOnNoDrive();
   g_work_files.printer = 0;
   g_error_pending = false;

@@ -114,12 +114,12 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   dos::ConsoleFlush();  // a large copy takes a while: the line is shown first
 
   for (;;) {
-    bool write_failed = false;
-    const int n = dos::FileTransfer(slots.copy_source, slots.copy_destination, g_work_buffer,
-                                    kCopyBlock, write_failed);
+    const int n =
+        dos::FileTransfer(slots.copy_source, slots.copy_destination, g_work_buffer, kCopyBlock);
     if (n == 0) break;
     if (n > 0) continue;
     g_stop_flag = true;
+    const bool write_failed = dos::TransferWriteFailed();
     const bool replacing = dos::FileReplaces(slots.copy_destination);
     dos::FileAbandon(slots.copy_destination);
     slots.copy_destination = 0;

@@ -17,6 +17,7 @@
 #include "platform/dos_name.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
+#include "platform/host_transfer.h"
 #include "platform/printer.h"
 #include "platform/replacement_file.h"
 
@@ -24,10 +25,6 @@ namespace dos {
 namespace {
 
 constexpr int kFirstFileHandle = 5;
-// Network file systems send writes ahead and report a failure at a later call:
-// a disk with less than this free when a write fails with an I/O error has
-// run full meanwhile.
-constexpr uint64_t kNearlyFull = 64 * 1024;
 
 enum class Kind { kFree, kFile, kNul, kCon, kPrinter };
 
@@ -419,12 +416,6 @@ int FileRead(int handle, void* buf, unsigned count) {
   return n == 0 && count > 0 ? CheckWholeEnd(*h) : n;
 }
 
-int64_t ReadFromHost(int fd, void* buf, unsigned count) {
-  const long n = host::Read(fd, buf, count);
-  if (n >= 0) return n;
-  return errno > 0 ? -errno : -EIO;
-}
-
 int ReadOutcome(int64_t host_result) {
   if (host_result >= 0) return static_cast<int>(host_result);
   errno = static_cast<int>(-host_result);
@@ -438,7 +429,7 @@ int ReadEnd(int handle) {
 
 int HostFileForReading(int handle) {
   Handle* h = Get(handle);
-  if (!h || h->kind != Kind::kFile) return -1;
+  if (!h || h->kind != Kind::kFile) return Fail(kErrInvalidHandle);
   h->used = true;
   h->pos = -1;
   return h->fd;
@@ -470,58 +461,16 @@ int FileWrite(int handle, const void* buf, unsigned count) {
   return WriteOutcome(WriteToHost(h->fd, buf, count), count);
 }
 
-int WriteToHost(int fd, const void* buf, unsigned count) {
-  const char* p = static_cast<const char*>(buf);
-  unsigned done = 0;
-  while (done < count) {
-    long n = host::Write(fd, p + done, count - done);
-    // A server whose file protocol has no word for a full disk (SFTP's is a
-    // bare "failure") makes it an I/O error: with no room left for what is to
-    // be written, that is a full disk, as a short write.
-    if (n < 0 && errno == EIO && host::LacksRoom(fd, std::max<uint64_t>(count - done, kNearlyFull)))
-      return kHostWriteShort;
-    if (n < 0) return errno == 0 ? kHostWriteShort : errno;
-    if (n == 0) return kHostWriteShort;
-    done += static_cast<unsigned>(n);
-  }
-  return 0;
-}
-
-int GatherToHost(int fd, struct iovec* pieces, int count) {
-  for (;;) {
-    while (count > 0 && pieces->iov_len == 0) {
-      ++pieces;
-      --count;
-    }
-    if (count == 0) return 0;
-    const long n = host::WriteV(fd, pieces, count);
-    if (n < 0) return errno == 0 ? kHostWriteShort : errno;
-    if (n == 0) return kHostWriteShort;
-    // Past the pieces written whole, and into the one written in part.
-    auto left = static_cast<size_t>(n);
-    while (count > 0 && left >= pieces->iov_len) {
-      left -= pieces->iov_len;
-      ++pieces;
-      --count;
-    }
-    if (count > 0) {
-      pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
-      pieces->iov_len -= left;
-    }
-  }
-}
-
 int WriteOutcome(int host_result, unsigned count) {
-  if (host_result == 0) return static_cast<int>(count);
-  if (host_result == kHostWriteShort) return Fail(kErrDiskFull);
-  errno = host_result;
+  if (host_result >= 0) return static_cast<int>(count);
+  errno = -host_result;
   const int r = host::DosError(HostOpKind::kWrite);
-  return Fail(r == 0 ? kErrDiskFull : r);
+  return Fail(r == kErrNone ? kErrDiskFull : r);
 }
 
 int HostFileForWriting(int handle) {
   Handle* h = Get(handle);
-  if (!h || h->kind != Kind::kFile) return -1;
+  if (!h || h->kind != Kind::kFile) return Fail(kErrInvalidHandle);
   h->written = true;
   h->pos = -1;
   return h->fd;
@@ -536,11 +485,14 @@ struct {
   int from = -1, to = -1;
 } g_buffered_pair;
 
-int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
+// Whether the last failed FileTransfer failed on its write side.
+bool g_transfer_write_failed = false;
+
+int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size) {
   const int n = FileRead(from, buf, buf_size);
   if (n <= 0) return n;
   if (FileWrite(to, buf, static_cast<unsigned>(n)) != n) {
-    write_failed = true;
+    g_transfer_write_failed = true;
     return -1;
   }
   return n;
@@ -548,16 +500,16 @@ int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size, bool& 
 
 }  // namespace
 
-int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
-  write_failed = false;
+int FileTransfer(int from, int to, void* buf, unsigned buf_size) {
+  g_transfer_write_failed = false;
   const Handle* in = Get(from);
   const Handle* out = Get(to);
   if (!in || !out) return Fail(kErrInvalidHandle);
   if (in->kind != Kind::kFile || out->kind != Kind::kFile) {
-    return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+    return TransferThroughBuffer(from, to, buf, buf_size);
   }
   if (g_buffered_pair.from == in->fd && g_buffered_pair.to == out->fd) {
-    const int n = TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+    const int n = TransferThroughBuffer(from, to, buf, buf_size);
     // The copy of this pair is over: the descriptors may be reused for a pair
     // the kernel can copy.
     if (n <= 0) g_buffered_pair = {};
@@ -580,15 +532,17 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
   if (n == 0 && side == HostCall::kRead) return CheckWholeEnd(source);
   if (n < 0 && side == HostCall::kRead) return Fail(host::DosError(HostOpKind::kRead));
   if (n < 0 && side == HostCall::kWrite) {
-    write_failed = true;
+    g_transfer_write_failed = true;
     const int r = host::DosError(HostOpKind::kWrite);
-    return Fail(r == 0 ? kErrDiskFull : r);
+    return Fail(r == kErrNone ? kErrDiskFull : r);
   }
   // A refusal, or an end that a plain read must confirm (some file systems answer
   // 0 to the kernel copy for files that do have bytes).
   if (n < 0) g_buffered_pair = {in->fd, out->fd};
-  return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+  return TransferThroughBuffer(from, to, buf, buf_size);
 }
+
+bool TransferWriteFailed() { return g_transfer_write_failed; }
 
 namespace {
 
@@ -598,7 +552,7 @@ int FinishReplacing(Handle& closing) {
   Replacement& r = *closing.replacement;
   if (FinishReplacement(r) != 0) {
     const int dos_error = host::DosError(HostOpKind::kWrite);
-    return Fail(dos_error == 0 ? kErrDiskFull : dos_error);
+    return Fail(dos_error == kErrNone ? kErrDiskFull : dos_error);
   }
   // The new file has a new file's hidden, system and archive bits, as a DOS
   // create gives them.
@@ -637,7 +591,7 @@ int FileClose(int handle) {
       if (full) return Fail(kErrDiskFull);
       errno = err;
       const int r = host::DosError(HostOpKind::kWrite);
-      return Fail(r == 0 ? kErrDiskFull : r);
+      return Fail(r == kErrNone ? kErrDiskFull : r);
     }
     // A full disk or quota reported at the close is no loss for a file only read.
     if (closed != 0 && closing.used && errno != ENOSPC && errno != EDQUOT) {

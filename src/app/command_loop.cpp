@@ -10,9 +10,9 @@
 namespace fw {
 
 bool g_error_pending = false;
-uint8_t g_critical_error_code = 0;
+dos::CriticalCode g_critical_error_code = dos::kWriteProtect;
 
-void NoteCriticalError(uint8_t code) {
+void NoteCriticalError(dos::CriticalCode code) {
   g_critical_error_code = code;
   g_error_pending = true;
 }

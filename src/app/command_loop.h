@@ -4,7 +4,7 @@
 // caught here; the loop then reports it and goes on with the table as the
 // abandoned command left it.
 
-#include <cstdint>
+#include "platform/critical_error.h"
 
 #include "dialogue/run_settings.h"
 #include "table/file_table.h"
@@ -15,11 +15,11 @@ namespace fw {
 /// cleared by the report at the top of the loop.
 extern bool g_error_pending;
 
-/// The DOS critical-error code of the last critical error.
-extern uint8_t g_critical_error_code;
+/// The DOS critical-error code of the last critical error (kWriteProtect, code 0, before any).
+extern dos::CriticalCode g_critical_error_code;
 
 /// Records a critical error for the report at the loop's next turn.
-void NoteCriticalError(uint8_t code);
+void NoteCriticalError(dos::CriticalCode code);
 
 /// The loop and the state of the run it owns: the FileTable and the settings,
 /// which it hands to every command. Start-up fills them before it runs the loop.

@@ -130,7 +130,7 @@ void StartUp(const std::vector<std::string>& words) {
 
   settings.sort = SortOrder{SortKey::kName, SortDirection::kAscending};
   settings.set_mode = SetMode::kSingleFile;
-  if (EnvironmentLookup("PATH", settings.invoke_path) != 1) settings.invoke_path.clear();
+  if (!EnvironmentLookup("PATH", settings.invoke_path)) settings.invoke_path.clear();
   NoteEntriesOnNoDrive();
   g_work_files.printer = 0;
   g_error_pending = false;

@@ -5,25 +5,25 @@
 
 namespace fw {
 
-const char* CriticalErrorMessage(uint8_t code, bool printer_open) {
+const char* CriticalErrorMessage(dos::CriticalCode code, bool printer_open) {
   switch (code) {
-    case 0:
+    case dos::kWriteProtect:
       return "Disk is write protected -- Remove protective tab and try again.";
-    case 2:
+    case dos::kNotReady:
       return printer_open ? "Printer not ready."
                           : "Drive has no diskette or drive close is not closed.";
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 11:
+    case dos::kSeekError:
+    case dos::kUnknownMedia:
+    case dos::kSectorNotFound:
+    case dos::kWriteFault:
+    case dos::kReadFault:
       return "Diskette I/O error. Check disk and try again.";
     default:
       return "Error in current operation. Try again";
   }
 }
 
-void CriticalErrorReport(uint8_t code) {
+void CriticalErrorReport(dos::CriticalCode code) {
   ShowMessage(CriticalErrorMessage(code, g_work_files.printer != 0));
   CriticalErrorCleanup();
   g_work_files.printer = 0;

@@ -2,16 +2,16 @@
 // The report that follows a critical error: the message chosen by the code, the
 // work files closed, the printer handle cleared.
 
-#include <cstdint>
+#include "platform/critical_error.h"
 
 namespace fw {
 
-/// The message for a critical-error code ("Printer not ready." for code 2 only
+/// The message for a critical-error code ("Printer not ready." for kNotReady only
 /// while the printer handle is not 0).
-const char* CriticalErrorMessage(uint8_t code, bool printer_open);
+const char* CriticalErrorMessage(dos::CriticalCode code, bool printer_open);
 
 /// Shows the message in the message form, runs CriticalErrorCleanup and sets the
 /// printer handle to 0.
-void CriticalErrorReport(uint8_t code);
+void CriticalErrorReport(dos::CriticalCode code);
 
 }  // namespace fw

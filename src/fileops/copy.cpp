@@ -104,7 +104,7 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   slots.copy_destination = dos::FileCreateCopyOf(destination, slots.copy_source);
   if (slots.copy_destination == -1) {
     slots.copy_destination = 0;
-    if (dos::LastError() == dos::kSharingViolation) {
+    if (dos::LastError() == dos::kErrSharingViolation) {
       if (single_file) ShowMessage("Cannot copy file over itself.");
       CloseSlot(slots.copy_source);
       return;
@@ -120,12 +120,12 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   dos::ConsoleFlush();  // a large copy takes a while: the line is shown first
 
   for (;;) {
-    bool write_failed = false;
-    const int n = dos::FileTransfer(slots.copy_source, slots.copy_destination, g_work_buffer,
-                                    kCopyBlock, write_failed);
+    const int n =
+        dos::FileTransfer(slots.copy_source, slots.copy_destination, g_work_buffer, kCopyBlock);
     if (n == 0) break;
     if (n > 0) continue;
     g_stop_flag = true;
+    const bool write_failed = dos::TransferWriteFailed();
     const bool replacing = dos::FileReplaces(slots.copy_destination);
     dos::FileAbandon(slots.copy_destination);
     slots.copy_destination = 0;

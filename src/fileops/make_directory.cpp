@@ -2,6 +2,7 @@
 
 #include "dialogue/console_dialogue.h"
 #include "platform/directories.h"
+#include "platform/dos_error.h"
 
 namespace fw {
 
@@ -15,7 +16,7 @@ void MakeDirectoryCommand(int) {
   const int result = dos::MakeDirectory(line);
   if (result == 0) {
     ConsoleOut("Directory created.\n\n");
-  } else if (result == 3) {
+  } else if (result == dos::kErrPathNotFound) {
     ShowMessage("Directory path is invalid. Directory not created.");
   } else {
     ShowMessage("Directory already exists.");

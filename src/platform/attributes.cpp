@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/attribute_store.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
@@ -134,9 +135,9 @@ void MoveAttributeBits(const std::string& from, const std::string& to) {
 int GetFileAttributes(std::string_view path, uint8_t& attr) {
   Located loc;
   int r = Locate(path, loc);
-  if (r != 0) return r == 15 ? 3 : r;
-  if (loc.at_root) return 2;  // the root is not an entry of any directory
-  if (loc.index < 0) return 2;
+  if (r != 0) return PathLookupError(r);
+  if (loc.at_root) return kErrFileNotFound;  // the root is not an entry of any directory
+  if (loc.index < 0) return kErrFileNotFound;
   struct stat st;
   if (host::Stat(loc.host, st) != 0) return host::DosError(HostOpKind::kRead);
   attr = AttributesOf(loc.host, loc.parent->HostName(static_cast<size_t>(loc.index)), st);
@@ -146,15 +147,15 @@ int GetFileAttributes(std::string_view path, uint8_t& attr) {
 int SetFileAttributes(std::string_view path, uint8_t attr) {
   // "." and ".." name the directory itself and its parent, whose own entries
   // live elsewhere: setting them here would change what was not asked for.
-  if (LastIsDotName(path)) return 5;
+  if (LastIsDotName(path)) return kErrAccessDenied;
   Located loc;
   int r = Locate(path, loc, LocateFor::kChange);
-  if (r != 0) return r == 15 ? 3 : r;
-  if (loc.at_root || loc.index < 0) return 2;
+  if (r != 0) return PathLookupError(r);
+  if (loc.at_root || loc.index < 0) return kErrFileNotFound;
   const int dir = loc.parent_fd.fd();
   struct stat st;
   if (host::StatAt(dir, loc.host_name, st) != 0) return host::DosError(HostOpKind::kRead);
-  if (attr & ~kChangeableBits) return 5;
+  if (attr & ~kChangeableBits) return kErrAccessDenied;
   CheckWritable(loc);
   bool is_dir = S_ISDIR(st.st_mode);
   if (is_dir) return StoreAttributeBits(loc.host, is_dir, attr, dir, loc.host_name);

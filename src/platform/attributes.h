@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace dos {
 
 enum Attr : uint8_t {
@@ -17,6 +19,9 @@ enum Attr : uint8_t {
   kAttrLabel = 0x08,
   kAttrDirectory = 0x10,
   kAttrArchive = 0x20,
+  // Every bit: a search with this mask finds every entry (hidden and system
+  // files, directories, the volume label).
+  kAttrEvery = 0x3F,
 };
 
 /// 43h AL=0: 0, or 2 / 3 for a missing file / path.

@@ -57,25 +57,25 @@ int CheckHostError(int err, HostOpKind kind) {
     case EDQUOT:
       // Disk full shows up as a short write, as on DOS; an entry that cannot
       // be made for want of space is a refused create, never a handle.
-      if (kind == HostOpKind::kWrite) return 0;
-      return kind == HostOpKind::kCreate ? kDirectoryFull : 5;
+      if (kind == HostOpKind::kWrite) return kErrNone;
+      return kind == HostOpKind::kCreate ? kErrDirectoryFull : kErrAccessDenied;
     case ENOENT:
       // The new entry itself never exists yet: what is missing is a directory.
-      return kind == HostOpKind::kCreate ? 3 : 2;
+      return kind == HostOpKind::kCreate ? kErrPathNotFound : kErrFileNotFound;
     case ENOTDIR:
-      return 3;
+      return kErrPathNotFound;
     case EACCES:
     case EPERM:
     case EEXIST:
-      return 5;
+      return kErrAccessDenied;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kErrTooManyOpenFiles;
     case EXDEV:
       // A rename across host file systems, as across DOS drives: not same device.
-      return 17;
+      return kErrNotSameDevice;
     default:
-      return 5;
+      return kErrAccessDenied;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/dos_error.h"
+
 namespace dos {
 
 /// DOS critical-error codes (the low byte of the INT 24h error word).
@@ -24,9 +26,9 @@ enum CriticalCode : uint8_t {
   kGeneralFailure = 12,
 };
 
-/// The one exception of the program. `code` is a CriticalCode.
+/// The one exception of the program.
 struct CriticalError {
-  uint8_t code;
+  CriticalCode code;
 };
 
 /// What kind of host call failed; decides between the read-fault and write-fault
@@ -35,17 +37,15 @@ struct CriticalError {
 /// directory): it writes, but a full disk there is a refusal, not a short write.
 enum class HostOpKind { kRead, kWrite, kOther, kPrinter, kCreate };
 
-/// The DOS error for a directory entry that cannot be made because the disk or
-/// directory is full: DOS 2 and 3 answer "access denied" then.
-constexpr int kDirectoryFull = 5;
-
 /// Applies the host-error table at the one place where the host is called:
 /// throws CriticalError for the errnos that are critical errors, otherwise returns
-/// the DOS error number for an ordinary failure (ENOENT 2, ENOTDIR 3, EACCES and
-/// EPERM and EEXIST 5, EMFILE 4, EXDEV 17; anything else 5).
-/// Disk full (ENOSPC, EDQUOT) is never critical: for writes it returns 0 meaning
-/// "short write", which the caller reports as such; for creates kDirectoryFull.
-/// For creates a missing directory on the way (ENOENT) is 3, path not found.
+/// the DOS error (ErrorCode) for an ordinary failure (ENOENT file not found,
+/// ENOTDIR path not found, EACCES and EPERM and EEXIST access denied, EMFILE too
+/// many open files, EXDEV not same device; anything else access denied).
+/// Disk full (ENOSPC, EDQUOT) is never critical: for writes it returns kErrNone
+/// meaning "short write", which the caller reports as such; for creates
+/// kErrDirectoryFull. For creates a missing directory on the way (ENOENT) is
+/// path not found.
 /// The errors of a lost network connection (ESTALE, ENOTCONN, ECONNABORTED,
 /// ECONNRESET, ETIMEDOUT, EHOSTDOWN, ENOLINK and kin) are general failures (12).
 int CheckHostError(int err, HostOpKind kind);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/alias_assignment.h"
+#include "platform/dos_error.h"
 #include "platform/host_calls.h"
 
 namespace dos {
@@ -41,7 +42,7 @@ bool FreshLookRunning() { return g_fresh_looks > 0; }
 int DirView::Refresh() {
   struct stat st;
   if (host::StatQuiet(path_, st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return 3;
+    if (errno == ENOENT || errno == ENOTDIR) return kErrPathNotFound;
     return host::DosError(HostOpKind::kRead);
   }
   return RefreshWith(st, -1, false, false);
@@ -54,9 +55,10 @@ int DirView::RefreshAt(int dirfd, bool adopt, bool trust_racy) {
 }
 
 int DirView::RefreshWith(const struct stat& st, int dirfd, bool adopt, bool trust_racy) {
-  if (!S_ISDIR(st.st_mode)) return 3;
+  if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
   const bool same_dir = st.st_dev == dev_ && st.st_ino == ino_;
-  if (listed_ && !same_dir && !adopt && !adopt_next_ && !FreshLookRunning()) return 3;
+  if (listed_ && !same_dir && !adopt && !adopt_next_ && !FreshLookRunning())
+    return kErrPathNotFound;
   if (listed_ && same_dir && !invalid_ && (!racy_ || trust_racy) && SameTime(st.st_mtim, mtime_))
     return 0;
   dev_ = st.st_dev;

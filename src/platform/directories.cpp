@@ -6,6 +6,7 @@
 
 #include "platform/attribute_store.h"
 #include "platform/critical_error.h"
+#include "platform/dos_error.h"
 #include "platform/drive_table.h"
 #include "platform/fault_injection.h"
 #include "platform/host_calls.h"
@@ -21,7 +22,7 @@ int SelectDisk(int drive) {
 
 int GetCurrentDirectory(int drive, std::string& path) {
   const Drive* d = GetDrive(drive == 0 ? CurrentDriveIndex() : drive - 1);
-  if (!d) return 15;
+  if (!d) return kErrInvalidDrive;
   path.clear();
   for (size_t i = 0; i < d->cwd.size(); ++i) {
     if (i) path += '\\';
@@ -35,20 +36,20 @@ int ChangeDirectory(std::string_view path) {
   FreshLook fresh;
   Located loc;
   int r = Locate(path, loc);
-  if (r != 0) return 3;
+  if (r != 0) return kErrPathNotFound;
   if (!loc.at_root) {
-    if (loc.index < 0) return 3;
+    if (loc.index < 0) return kErrPathNotFound;
     if (int err = InjectedFault(HostCall::kChdir)) {
       errno = err;
       host::DosError(HostOpKind::kRead);
-      return 3;
+      return kErrPathNotFound;
     }
     struct stat st;
     if (host::Stat(loc.host, st) != 0) {
       host::DosError(HostOpKind::kRead);
-      return 3;
+      return kErrPathNotFound;
     }
-    if (!S_ISDIR(st.st_mode)) return 3;
+    if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
   }
   loc.drive->cwd = loc.resolved.components;
   return 0;
@@ -57,9 +58,9 @@ int ChangeDirectory(std::string_view path) {
 int MakeDirectory(std::string_view path) {
   Located loc;
   int r = Locate(path, loc, LocateFor::kChange);
-  if (r != 0) return 3;
-  if (loc.at_root || loc.index >= 0) return 5;
-  if (IsDeviceName(From11(loc.name))) return 5;
+  if (r != 0) return kErrPathNotFound;
+  if (loc.at_root || loc.index >= 0) return kErrAccessDenied;
+  if (IsDeviceName(From11(loc.name))) return kErrAccessDenied;
   CheckWritable(loc);
   const int dir = loc.parent_fd.fd();
   std::string dotted = From11(loc.name);
@@ -75,38 +76,38 @@ int MakeDirectory(std::string_view path) {
     if (errno != EEXIST) return host::DosError(HostOpKind::kCreate);
     if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
   }
-  return 5;
+  return kErrAccessDenied;
 }
 
 int RemoveDirectory(std::string_view path) {
   Located loc;
   int r = Locate(path, loc, LocateFor::kChange);
-  if (r != 0) return 3;
-  if (loc.at_root) return 16;
-  if (loc.index < 0) return 3;
+  if (r != 0) return kErrPathNotFound;
+  if (loc.at_root) return kErrCurrentDirectory;
+  if (loc.index < 0) return kErrPathNotFound;
   const std::vector<std::string>& comps = loc.resolved.components;
   for (int i = 0; i < 26; ++i) {
     const Drive* d = GetDrive(i);
-    if (d && i == loc.drive_index && d->cwd == comps) return 16;
+    if (d && i == loc.drive_index && d->cwd == comps) return kErrCurrentDirectory;
   }
   const int dir = loc.parent_fd.fd();
   struct stat st;
   if (host::LstatAt(dir, loc.host_name, st) != 0) {
     host::DosError(HostOpKind::kRead);
-    return 3;
+    return kErrPathNotFound;
   }
   // A symbolic link shown as a directory is removed as the link: what it points
   // to is never touched.
   const bool link = S_ISLNK(st.st_mode);
   if (link && host::StatAt(dir, loc.host_name, st) != 0) {
     host::DosError(HostOpKind::kRead);
-    return 3;
+    return kErrPathNotFound;
   }
-  if (!S_ISDIR(st.st_mode)) return 3;
+  if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
   CheckWritable(loc);
   if (link ? host::UnlinkAt(dir, loc.host_name) != 0 : host::RmdirAt(dir, loc.host_name) != 0) {
     int e = host::DosError(HostOpKind::kWrite);
-    return e == 2 ? 3 : 5;
+    return e == kErrFileNotFound ? kErrPathNotFound : kErrAccessDenied;
   }
   loc.parent->MarkGone(loc.name, dir);
   ForgetAttributeBits(loc.host);

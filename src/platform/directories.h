@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace dos {
 
 /// 19h: the current drive, 0 = A.

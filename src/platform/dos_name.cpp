@@ -31,12 +31,19 @@ bool IsLegal83(std::string_view upper) {
   return AllDosChars(base) && AllDosChars(ext);
 }
 
-bool IsDeviceName(std::string_view upper) {
-  std::string_view base = upper.substr(0, upper.find('.'));
-  static constexpr const char* kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                             "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-  for (const char* d : kDevices) {
-    if (base == d) return true;
+bool IsDeviceName(std::string_view name) {
+  // The one list of the devices: the file layer opens these names as devices,
+  // the name view gives host files of these names an alias, and no output of
+  // the unsqueezer is made under one.
+  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+  const std::string_view base = name.substr(0, name.find('.'));
+  if (base.size() < 3 || base.size() > 4) return false;
+  char upper[4];
+  for (size_t i = 0; i < base.size(); ++i) upper[i] = Upper(base[i]);
+  const std::string_view key(upper, base.size());
+  for (std::string_view d : kDevices) {
+    if (key == d) return true;
   }
   return false;
 }

@@ -20,9 +20,10 @@ bool IsDosNameChar(unsigned char c);
 /// characters, optionally '.' and 1-3 extension characters, all from the DOS set.
 bool IsLegal83(std::string_view upper);
 
-/// True when the base name (the part before the first '.') of `upper` is one of
-/// CON PRN AUX NUL COM1-COM4 LPT1-LPT3.
-bool IsDeviceName(std::string_view upper);
+/// True when the base name (the part before the first '.') of `name`, in any
+/// case, is one of CON PRN AUX NUL COM1-COM4 LPT1-LPT3: the devices of this
+/// system, in every directory.
+bool IsDeviceName(std::string_view name);
 
 /// Checks and normalises one component typed as a DOS name: upper-cases it and
 /// cuts the name to 8 and the extension to 3 characters, as DOS does. Returns

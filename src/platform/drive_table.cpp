@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/critical_error.h"
+#include "platform/dos_error.h"
 #include "platform/host_calls.h"
 
 namespace dos {
@@ -183,7 +184,7 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
                            : ViewOfWithStatus(dir, root_st, err))
         : change ? ViewAt(dir, dir_fd.fd(), err, LookAt::kChange)
                  : ViewOf(dir, err);
-    if (!view) return 3;
+    if (!view) return kErrPathNotFound;
     Name11 n = To11(comps[k]);
     long i = view->Find(n);
     bool present = i >= 0 && !(view->at(static_cast<size_t>(i)).flags & kEntryGone);
@@ -205,20 +206,20 @@ int Locate(std::string_view dos_path, Located& out, LocateFor purpose) {
       out.parent_fd = std::move(dir_fd);
       return 0;
     }
-    if (!present) return 3;
+    if (!present) return kErrPathNotFound;
     const std::string name = view->HostName(static_cast<size_t>(i));
     std::string next = JoinHost(dir, name);
     if (change) {
       DirHandle sub(OpenCheckedDir(dir_fd.fd(), name));
-      if (sub.fd() < 0) return 3;
+      if (sub.fd() < 0) return kErrPathNotFound;
       if (!out.write_protected && IsWriteProtectedRoot(sub.fd())) out.write_protected = true;
       dir_fd = std::move(sub);
     } else if (!EntryIsDirectory(view->at(static_cast<size_t>(i)), next)) {
-      return 3;
+      return kErrPathNotFound;
     }
     dir = std::move(next);
   }
-  return 3;
+  return kErrPathNotFound;
 }
 
 }  // namespace dos

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/critical_error.h"
+#include "platform/dos_error.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
 
@@ -231,12 +232,12 @@ int ResolveDosPath(std::string_view path, ResolvedPath& out) {
   int drive = CurrentDriveIndex();
   if (path.size() >= 2 && path[1] == ':') {
     char l = Upper(path[0]);
-    if (l < 'A' || l > 'Z') return 3;
+    if (l < 'A' || l > 'Z') return kErrPathNotFound;
     drive = l - 'A';
     path.remove_prefix(2);
   }
   const Drive* d = GetDrive(drive);
-  if (!d) return 15;
+  if (!d) return kErrInvalidDrive;
   std::vector<std::string> comps;
   bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
   if (!absolute) comps = d->cwd;
@@ -248,7 +249,7 @@ int ResolveDosPath(std::string_view path, ResolvedPath& out) {
     bool last = at == std::string_view::npos || at + 1 == path.size();
     path = at == std::string_view::npos ? std::string_view() : path.substr(at + 1);
     if (c.empty()) {
-      if (!last) return 3;
+      if (!last) return kErrPathNotFound;
       break;
     }
     if (c == ".") continue;
@@ -256,7 +257,7 @@ int ResolveDosPath(std::string_view path, ResolvedPath& out) {
       if (!comps.empty()) comps.pop_back();
       continue;
     }
-    if (!NormalizeDosComponent(c, norm)) return 3;
+    if (!NormalizeDosComponent(c, norm)) return kErrPathNotFound;
     comps.push_back(norm);
   }
   out.drive = drive;
@@ -279,7 +280,7 @@ int DosToHostPath(std::string_view dos_path, std::string& host_path) {
   Located loc;
   int r = Locate(dos_path, loc);
   if (r != 0) return r;
-  if (!loc.at_root && loc.index < 0) return 2;
+  if (!loc.at_root && loc.index < 0) return kErrFileNotFound;
   host_path = loc.host;
   return 0;
 }

@@ -4,7 +4,7 @@
 
 namespace fw {
 
-int LookupInEnvironmentBlock(std::string_view block, std::string_view name, std::string& value) {
+bool LookupInEnvironmentBlock(std::string_view block, std::string_view name, std::string& value) {
   value.clear();
   // The whole block is searched and each string's name is compared whole: a host
   // environment easily holds more than a kilobyte ahead of PATH (a stock
@@ -18,15 +18,15 @@ int LookupInEnvironmentBlock(std::string_view block, std::string_view name, std:
     const size_t eq = entry.find('=');
     if (eq != std::string_view::npos && entry.substr(0, eq) == name) {
       value = std::string(entry.substr(eq + 1));
-      return 1;
+      return true;
     }
     if (end == std::string_view::npos) break;
     offset = end + 1;
   }
-  return -1;
+  return false;
 }
 
-int EnvironmentLookup(std::string_view name, std::string& value) {
+bool EnvironmentLookup(std::string_view name, std::string& value) {
   return LookupInEnvironmentBlock(dos::EnvironmentBlock(), name, value);
 }
 

@@ -10,11 +10,12 @@ namespace fw {
 
 /// Searches the whole of `block` ("NAME=value" strings, each ending in NUL, a
 /// further NUL at the end) for the first string whose name, the text before its
-/// first '=', is `name` (case-sensitive; PATHX is not PATH). Returns 1 and sets
-/// `value` to the text after that '=' (of any length), or -1 with `value` empty.
-int LookupInEnvironmentBlock(std::string_view block, std::string_view name, std::string& value);
+/// first '=', is `name` (case-sensitive; PATHX is not PATH). True when one was
+/// found, with `value` set to the text after that '=' (of any length); false
+/// with `value` empty.
+bool LookupInEnvironmentBlock(std::string_view block, std::string_view name, std::string& value);
 
 /// LookupInEnvironmentBlock over the platform's environment block.
-int EnvironmentLookup(std::string_view name, std::string& value);
+bool EnvironmentLookup(std::string_view name, std::string& value);
 
 }  // namespace fw

@@ -13,9 +13,11 @@
 #include "platform/attribute_store.h"
 #include "platform/console.h"
 #include "platform/critical_error.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
+#include "platform/host_transfer.h"
 #include "platform/printer.h"
 #include "platform/replacement_file.h"
 
@@ -23,15 +25,6 @@ namespace dos {
 namespace {
 
 constexpr int kFirstFileHandle = 5;
-// DOS has no "disk full" error number of its own in the 2.x services; a short
-// write reports the later DOS number for it.
-constexpr int kDiskFull = 39;
-// A source that ends before its size: the later DOS number for a read fault.
-constexpr int kReadFault = 30;
-// Network file systems send writes ahead and report a failure at a later call:
-// a disk with less than this free when a write fails with an I/O error has
-// run full meanwhile.
-constexpr uint64_t kNearlyFull = 64 * 1024;
 
 enum class Kind { kFree, kFile, kNul, kCon, kPrinter };
 
@@ -127,7 +120,7 @@ int OpenDevice(Device d) {
       break;
     }
     default:
-      return Fail(5);  // a device this host does not have
+      return Fail(kErrAccessDenied);  // a device this host does not have
   }
   return NewHandle(h);
 }
@@ -174,7 +167,7 @@ int MakeNew(Located& loc, Make make, std::string& host_name, const std::string& 
     // name is taken; never make a second host entry under it.
     if (int taken = loc.parent->RecheckNewName(loc.name); taken != 0) return taken;
   }
-  return 5;
+  return kErrAccessDenied;
 }
 
 // The host name at the end of a host path.
@@ -205,14 +198,14 @@ int ReplaceLink(Located& loc) {
 int LocateExisting(std::string_view name, Located& loc, struct stat& st,
                    LocateFor purpose = LocateFor::kLook) {
   const int r = Locate(name, loc, purpose);
-  if (r != 0) return r == 15 ? 3 : r;
-  if (loc.at_root) return 5;
-  if (loc.index < 0) return 2;
+  if (r != 0) return PathLookupError(r);
+  if (loc.at_root) return kErrAccessDenied;
+  if (loc.index < 0) return kErrFileNotFound;
   const int found = purpose == LocateFor::kChange
                         ? host::StatAt(loc.parent_fd.fd(), loc.host_name, st)
                         : host::Stat(loc.host, st);
   if (found != 0) return host::DosError(HostOpKind::kRead);
-  if (S_ISDIR(st.st_mode)) return 5;
+  if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
   return 0;
 }
 
@@ -230,7 +223,7 @@ int CheckWholeEnd(Handle& h) {
     h.open_size = -1;  // sizes there promise nothing
     return 0;
   }
-  return Fail(kReadFault);
+  return Fail(kErrReadFault);
 }
 
 }  // namespace
@@ -264,7 +257,7 @@ bool SameOpenFile(int a, int b) {
 
 int FileOpen(std::string_view name, int mode) {
   name = DropColon(name);
-  if (mode < kOpenRead || mode > kOpenReadWrite) return Fail(12);
+  if (mode < kOpenRead || mode > kOpenReadWrite) return Fail(kErrInvalidAccess);
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
   struct stat st;
@@ -273,15 +266,15 @@ int FileOpen(std::string_view name, int mode) {
     // The open itself tells a file from a directory or a device, and its
     // status is the size the reads are held to: no look before it.
     int r = Locate(name, loc);
-    if (r != 0) return Fail(r == 15 ? 3 : r);
-    if (loc.at_root) return Fail(5);
-    if (loc.index < 0) return Fail(2);
+    if (r != 0) return Fail(PathLookupError(r));
+    if (loc.at_root) return Fail(kErrAccessDenied);
+    if (loc.index < 0) return Fail(kErrFileNotFound);
     fd = host::OpenRegular(loc.host, O_RDONLY, 0, false, st);
     if (fd < 0) return Fail(host::DosError(HostOpKind::kRead));
   } else {
     if (int r = LocateExisting(name, loc, st, LocateFor::kChange); r != 0) return Fail(r);
     CheckWritable(loc);
-    if (ReadOnlyFile(st)) return Fail(5);
+    if (ReadOnlyFile(st)) return Fail(kErrAccessDenied);
     fd = host::OpenAt(loc.parent_fd.fd(), loc.host_name, mode == kOpenWrite ? O_WRONLY : O_RDWR, 0,
                       false);
     if (fd < 0) return Fail(host::DosError(HostOpKind::kWrite));
@@ -319,7 +312,7 @@ int OpenInPlace(const Located& loc, int no_follow, int source_fd) {
   struct stat opened;
   if (host::FstatQuiet(fd, opened) == 0 && SameHostFile(opened, source_fd)) {
     host::Close(fd);
-    return Fail(kSharingViolation);
+    return Fail(kErrSharingViolation);
   }
   if (host::TruncateOpen(fd) != 0) {
     const int err = errno;
@@ -335,8 +328,8 @@ int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
   if (Device d = DeviceOf(name); d != Device::kNone) return OpenDevice(d);
   Located loc;
   int r = Locate(name, loc, LocateFor::kChange);
-  if (r != 0) return Fail(r == 15 ? 3 : r);
-  if (loc.at_root) return Fail(5);
+  if (r != 0) return Fail(PathLookupError(r));
+  if (loc.at_root) return Fail(kErrAccessDenied);
   const int dir = loc.parent_fd.fd();
   const Handle* source = copy_of != 0 ? Get(copy_of) : nullptr;
   const int source_fd = source != nullptr && source->kind == Kind::kFile ? source->fd : -1;
@@ -359,8 +352,8 @@ int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
       if (fd < 0 && (fd = ReplaceLink(loc)) < 0) return -1;
     } else {
       // Never the file the copy reads, under whatever name it is reached.
-      if (source_fd >= 0 && SameHostFile(st, source_fd)) return Fail(kSharingViolation);
-      if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(5);
+      if (source_fd >= 0 && SameHostFile(st, source_fd)) return Fail(kErrSharingViolation);
+      if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(kErrAccessDenied);
       CheckWritable(loc);
       // A file of one name is replaced whole. A file with other hard links is
       // written in place, so that every name still reaches the new contents; a
@@ -405,7 +398,7 @@ int FileCreateCopyOf(std::string_view name, int source) {
 
 int FileRead(int handle, void* buf, unsigned count) {
   Handle* h = Get(handle);
-  if (!h) return handle == 0 ? ReadKeys(buf, count) : Fail(6);
+  if (!h) return handle == 0 ? ReadKeys(buf, count) : Fail(kErrInvalidHandle);
   switch (h->kind) {
     case Kind::kNul:
     case Kind::kPrinter:
@@ -423,12 +416,6 @@ int FileRead(int handle, void* buf, unsigned count) {
   return n == 0 && count > 0 ? CheckWholeEnd(*h) : n;
 }
 
-int64_t ReadFromHost(int fd, void* buf, unsigned count) {
-  const long n = host::Read(fd, buf, count);
-  if (n >= 0) return n;
-  return errno > 0 ? -errno : -EIO;
-}
-
 int ReadOutcome(int64_t host_result) {
   if (host_result >= 0) return static_cast<int>(host_result);
   errno = static_cast<int>(-host_result);
@@ -442,7 +429,7 @@ int ReadEnd(int handle) {
 
 int HostFileForReading(int handle) {
   Handle* h = Get(handle);
-  if (!h || h->kind != Kind::kFile) return -1;
+  if (!h || h->kind != Kind::kFile) return Fail(kErrInvalidHandle);
   h->used = true;
   h->pos = -1;
   return h->fd;
@@ -455,7 +442,7 @@ int FileWrite(int handle, const void* buf, unsigned count) {
       DirectConsoleWrite(std::string_view(static_cast<const char*>(buf), count));
       return static_cast<int>(count);
     }
-    return Fail(6);
+    return Fail(kErrInvalidHandle);
   }
   switch (h->kind) {
     case Kind::kNul:
@@ -474,58 +461,16 @@ int FileWrite(int handle, const void* buf, unsigned count) {
   return WriteOutcome(WriteToHost(h->fd, buf, count), count);
 }
 
-int WriteToHost(int fd, const void* buf, unsigned count) {
-  const char* p = static_cast<const char*>(buf);
-  unsigned done = 0;
-  while (done < count) {
-    long n = host::Write(fd, p + done, count - done);
-    // A server whose file protocol has no word for a full disk (SFTP's is a
-    // bare "failure") makes it an I/O error: with no room left for what is to
-    // be written, that is a full disk, as a short write.
-    if (n < 0 && errno == EIO && host::LacksRoom(fd, std::max<uint64_t>(count - done, kNearlyFull)))
-      return kHostWriteShort;
-    if (n < 0) return errno == 0 ? kHostWriteShort : errno;
-    if (n == 0) return kHostWriteShort;
-    done += static_cast<unsigned>(n);
-  }
-  return 0;
-}
-
-int GatherToHost(int fd, struct iovec* pieces, int count) {
-  for (;;) {
-    while (count > 0 && pieces->iov_len == 0) {
-      ++pieces;
-      --count;
-    }
-    if (count == 0) return 0;
-    const long n = host::WriteV(fd, pieces, count);
-    if (n < 0) return errno == 0 ? kHostWriteShort : errno;
-    if (n == 0) return kHostWriteShort;
-    // Past the pieces written whole, and into the one written in part.
-    auto left = static_cast<size_t>(n);
-    while (count > 0 && left >= pieces->iov_len) {
-      left -= pieces->iov_len;
-      ++pieces;
-      --count;
-    }
-    if (count > 0) {
-      pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
-      pieces->iov_len -= left;
-    }
-  }
-}
-
 int WriteOutcome(int host_result, unsigned count) {
-  if (host_result == 0) return static_cast<int>(count);
-  if (host_result == kHostWriteShort) return Fail(kDiskFull);
-  errno = host_result;
+  if (host_result >= 0) return static_cast<int>(count);
+  errno = -host_result;
   const int r = host::DosError(HostOpKind::kWrite);
-  return Fail(r == 0 ? kDiskFull : r);
+  return Fail(r == kErrNone ? kErrDiskFull : r);
 }
 
 int HostFileForWriting(int handle) {
   Handle* h = Get(handle);
-  if (!h || h->kind != Kind::kFile) return -1;
+  if (!h || h->kind != Kind::kFile) return Fail(kErrInvalidHandle);
   h->written = true;
   h->pos = -1;
   return h->fd;
@@ -540,11 +485,14 @@ struct {
   int from = -1, to = -1;
 } g_buffered_pair;
 
-int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
+// Whether the last failed FileTransfer failed on its write side.
+bool g_transfer_write_failed = false;
+
+int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size) {
   const int n = FileRead(from, buf, buf_size);
   if (n <= 0) return n;
   if (FileWrite(to, buf, static_cast<unsigned>(n)) != n) {
-    write_failed = true;
+    g_transfer_write_failed = true;
     return -1;
   }
   return n;
@@ -552,16 +500,16 @@ int TransferThroughBuffer(int from, int to, void* buf, unsigned buf_size, bool& 
 
 }  // namespace
 
-int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed) {
-  write_failed = false;
+int FileTransfer(int from, int to, void* buf, unsigned buf_size) {
+  g_transfer_write_failed = false;
   const Handle* in = Get(from);
   const Handle* out = Get(to);
-  if (!in || !out) return Fail(6);
+  if (!in || !out) return Fail(kErrInvalidHandle);
   if (in->kind != Kind::kFile || out->kind != Kind::kFile) {
-    return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+    return TransferThroughBuffer(from, to, buf, buf_size);
   }
   if (g_buffered_pair.from == in->fd && g_buffered_pair.to == out->fd) {
-    const int n = TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+    const int n = TransferThroughBuffer(from, to, buf, buf_size);
     // The copy of this pair is over: the descriptors may be reused for a pair
     // the kernel can copy.
     if (n <= 0) g_buffered_pair = {};
@@ -584,15 +532,17 @@ int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_fai
   if (n == 0 && side == HostCall::kRead) return CheckWholeEnd(source);
   if (n < 0 && side == HostCall::kRead) return Fail(host::DosError(HostOpKind::kRead));
   if (n < 0 && side == HostCall::kWrite) {
-    write_failed = true;
+    g_transfer_write_failed = true;
     const int r = host::DosError(HostOpKind::kWrite);
-    return Fail(r == 0 ? kDiskFull : r);
+    return Fail(r == kErrNone ? kErrDiskFull : r);
   }
   // A refusal, or an end that a plain read must confirm (some file systems answer
   // 0 to the kernel copy for files that do have bytes).
   if (n < 0) g_buffered_pair = {in->fd, out->fd};
-  return TransferThroughBuffer(from, to, buf, buf_size, write_failed);
+  return TransferThroughBuffer(from, to, buf, buf_size);
 }
+
+bool TransferWriteFailed() { return g_transfer_write_failed; }
 
 namespace {
 
@@ -602,7 +552,7 @@ int FinishReplacing(Handle& closing) {
   Replacement& r = *closing.replacement;
   if (FinishReplacement(r) != 0) {
     const int dos_error = host::DosError(HostOpKind::kWrite);
-    return Fail(dos_error == 0 ? kDiskFull : dos_error);
+    return Fail(dos_error == kErrNone ? kErrDiskFull : dos_error);
   }
   // The new file has a new file's hidden, system and archive bits, as a DOS
   // create gives them.
@@ -618,7 +568,7 @@ int FinishReplacing(Handle& closing) {
 int FileClose(int handle) {
   if (handle >= 0 && handle < kFirstFileHandle) return 0;
   Handle* h = Get(handle);
-  if (!h) return Fail(6);
+  if (!h) return Fail(kErrInvalidHandle);
   Handle closing = *h;
   *h = Handle{};  // the handle is free whatever the close says
   if (closing.kind == Kind::kPrinter) {
@@ -638,10 +588,10 @@ int FileClose(int handle) {
       const bool full =
           err == EIO && !closing.host_dir.empty() && host::LacksRoom(closing.host_dir, kNearlyFull);
       if (closing.replacement) AbandonReplacement(*closing.replacement);
-      if (full) return Fail(kDiskFull);
+      if (full) return Fail(kErrDiskFull);
       errno = err;
       const int r = host::DosError(HostOpKind::kWrite);
-      return Fail(r == 0 ? kDiskFull : r);
+      return Fail(r == kErrNone ? kErrDiskFull : r);
     }
     // A full disk or quota reported at the close is no loss for a file only read.
     if (closed != 0 && closing.used && errno != ENOSPC && errno != EDQUOT) {
@@ -673,8 +623,8 @@ bool FileReplaces(int handle) {
 
 int64_t FileSeek(int handle, int64_t offset, int origin) {
   Handle* h = Get(handle);
-  if (!h) return Fail(6);
-  if (origin < kSeekSet || origin > kSeekEnd) return Fail(1);
+  if (!h) return Fail(kErrInvalidHandle);
+  if (origin < kSeekSet || origin > kSeekEnd) return Fail(kErrInvalidFunction);
   if (h->kind != Kind::kFile) return 0;
   int whence = origin == kSeekSet ? SEEK_SET : origin == kSeekCur ? SEEK_CUR : SEEK_END;
   int64_t pos = host::Seek(h->fd, offset, whence);
@@ -686,7 +636,7 @@ int64_t FileSeek(int handle, int64_t offset, int origin) {
 
 int FileDelete(std::string_view name) {
   name = DropColon(name);
-  if (DeviceOf(name) != Device::kNone) return Fail(5);
+  if (DeviceOf(name) != Device::kNone) return Fail(kErrAccessDenied);
   Located loc;
   struct stat st;
   const int r = LocateExisting(name, loc, st, LocateFor::kChange);
@@ -694,14 +644,14 @@ int FileDelete(std::string_view name) {
   // A symbolic link to a directory is no directory of its own: deleting it
   // deletes the link and never touches what it points to.
   struct stat link;
-  const bool dir_link = r == 5 && !loc.at_root && loc.index >= 0 &&
+  const bool dir_link = r == kErrAccessDenied && !loc.at_root && loc.index >= 0 &&
                         host::LstatAt(dir, loc.host_name, link) == 0 && S_ISLNK(link.st_mode);
   if (r != 0 && !dir_link) return Fail(r);
   // The read-only bit of a link is its target's; deleting the link leaves the
   // target as it is, so it needs no clearing first.
   if (!dir_link && ReadOnlyFile(st) &&
       !(host::LstatAt(dir, loc.host_name, link) == 0 && S_ISLNK(link.st_mode))) {
-    return Fail(5);
+    return Fail(kErrAccessDenied);
   }
   CheckWritable(loc);
   if (host::UnlinkAt(dir, loc.host_name) != 0) return Fail(host::DosError(HostOpKind::kWrite));
@@ -712,14 +662,14 @@ int FileDelete(std::string_view name) {
 
 int FileDeleteClearingAttributes(std::string_view name) {
   name = DropColon(name);
-  if (DeviceOf(name) != Device::kNone) return Fail(5);
+  if (DeviceOf(name) != Device::kNone) return Fail(kErrAccessDenied);
   Located loc;
   struct stat st;
   if (int r = LocateExisting(name, loc, st, LocateFor::kChange); r != 0) return Fail(r);
   CheckWritable(loc);
   const int dir = loc.parent_fd.fd();
   SavedAttributes saved;
-  if (!SaveAttributesAt(dir, loc.host, loc.host_name, saved)) return Fail(2);
+  if (!SaveAttributesAt(dir, loc.host, loc.host_name, saved)) return Fail(kErrFileNotFound);
   if (struct stat link; host::LstatAt(dir, loc.host_name, link) == 0 && S_ISLNK(link.st_mode)) {
     // A link's attributes are its target's, which a delete of the link leaves alone.
     return FileDelete(name);
@@ -739,18 +689,19 @@ int FileDeleteClearingAttributes(std::string_view name) {
 int FileRename(std::string_view from, std::string_view to) {
   from = DropColon(from);
   to = DropColon(to);
-  if (DeviceOf(from) != Device::kNone || DeviceOf(to) != Device::kNone) return Fail(5);
+  if (DeviceOf(from) != Device::kNone || DeviceOf(to) != Device::kNone)
+    return Fail(kErrAccessDenied);
   // "." and ".." are the directory itself and its parent, not entries to rename.
-  if (LastIsDotName(from) || LastIsDotName(to)) return Fail(5);
+  if (LastIsDotName(from) || LastIsDotName(to)) return Fail(kErrAccessDenied);
   Located src, dst;
   int r = Locate(from, src, LocateFor::kChange);
-  if (r != 0) return Fail(r == 15 ? 3 : r);
-  if (src.at_root) return Fail(5);
-  if (src.index < 0) return Fail(2);
+  if (r != 0) return Fail(PathLookupError(r));
+  if (src.at_root) return Fail(kErrAccessDenied);
+  if (src.index < 0) return Fail(kErrFileNotFound);
   r = Locate(to, dst, LocateFor::kChange);
-  if (r != 0) return Fail(r == 15 ? 3 : r);
-  if (dst.drive_index != src.drive_index) return Fail(17);
-  if (dst.at_root || dst.index >= 0) return Fail(5);
+  if (r != 0) return Fail(PathLookupError(r));
+  if (dst.drive_index != src.drive_index) return Fail(kErrNotSameDevice);
+  if (dst.at_root || dst.index >= 0) return Fail(kErrAccessDenied);
   struct stat st;
   if (host::StatAt(src.parent_fd.fd(), src.host_name, st) != 0)
     return Fail(host::DosError(HostOpKind::kRead));

@@ -1,7 +1,8 @@
 #pragma once
 // The file layer over the DOS handle services. One convention for all of it:
-// -1 on failure (LastError() then gives the DOS error number), and a write that
-// writes fewer bytes than asked is a failure. Handles 0 to 4 are the standard
+// -1 on failure, LastError() then gives the DOS error (ErrorCode), and a write
+// that writes fewer bytes than asked is a failure. (The host halves of a read
+// or write made on another thread are host_transfer.h's.) Handles 0 to 4 are the standard
 // ones (0 keyboard, 1 and 2 the console); files get 5 and up; closing 0 to 4 does
 // nothing, so an empty work-file slot (0) can be closed safely. A name ending in
 // ':' ("PRN:") loses the colon. NUL, CON and PRN name devices in any directory;
@@ -9,18 +10,15 @@
 // "|command"; unset: "|lp" when lp is on PATH).
 // Disk and device failures throw CriticalError; disk full is a short write.
 
-#include <sys/uio.h>
-
 #include <cstdint>
 #include <string_view>
+
+#include "platform/dos_error.h"
 
 namespace dos {
 
 enum OpenMode { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
 
-/// The DOS error of a create refused because the new file would be the file a
-/// copy reads (DOS's sharing violation: the file is in use).
-constexpr int kSharingViolation = 32;
 enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 
 /// 3Dh: opens an existing file or device. Handle, or -1.
@@ -56,7 +54,7 @@ int FileCreate(std::string_view name, CreateLinks links = CreateLinks::kFollow);
 /// FileCreate (links followed) of a copy of the file open as `source`. The new
 /// file is never the source, under any name, even one a hard link made an
 /// instant ago: then nothing is changed and the result is -1 with
-/// kSharingViolation. A new entry whose DOS name is the source's own DOS name
+/// kErrSharingViolation. A new entry whose DOS name is the source's own DOS name
 /// gets the source's host name (a copy keeps "stdc-predef.h", not its alias),
 /// unless a host entry of the directory already has that name; otherwise, and
 /// for any other DOS name, the host name is made as FileCreate makes it.
@@ -72,46 +70,37 @@ int FileRead(int handle, void* buf, unsigned count);
 /// 40h: `count`, or -1 when it failed or wrote fewer bytes.
 int FileWrite(int handle, const void* buf, unsigned count);
 
-// FileRead of a host file in two halves, for a read made on another thread
-// (read_ahead.h): ReadFromHost, which touches nothing but the host and errno,
-// gives the bytes read or minus the host's error number; ReadOutcome, on the
-// program's own thread, gives FileRead's answer for that result.
-int64_t ReadFromHost(int fd, void* buf, unsigned count);
+// The program's halves of FileRead and FileWrite for a read or write made on
+// another thread (read_ahead.h, write_behind.h) with host_transfer.h.
+
+/// FileRead's answer for a result of ReadFromHost: the bytes read, or -1 (or
+/// CriticalError) as FileRead fails for the same host result.
 int ReadOutcome(int64_t host_result);
 /// FileRead's answer for a read of `handle` that found the end: 0, or -1 (or
 /// CriticalError) when the file ended before its size at the open.
 int ReadEnd(int handle);
 /// The host descriptor of a handle open on a host file; -1 for a device or a
-/// bad handle.
+/// bad handle (kErrInvalidHandle).
 int HostFileForReading(int handle);
 
-// FileWrite in two halves, for a write made on another thread (write_behind.h).
-// WriteToHost writes all `count` bytes to a host descriptor and touches nothing
-// but the host and errno, so any thread may call it: 0 when every byte went
-// out, else the host's error number, or kHostWriteShort when the host took no
-// more bytes without one. WriteOutcome, on the program's own thread, turns that
-// result into FileWrite's answer: `count`, or -1 with the DOS error set (or
-// CriticalError thrown) exactly as FileWrite fails for the same host result.
-constexpr int kHostWriteShort = -1;
-int WriteToHost(int fd, const void* buf, unsigned count);
-/// WriteToHost of several pieces in turn, gathered into as few host writes as
-/// the host takes (one, unless it takes fewer bytes than asked): the file then
-/// holds the pieces in order, and after a failure a prefix of them.
-/// `pieces` may be changed. At most kMaxGather pieces.
-constexpr int kMaxGather = 64;
-int GatherToHost(int fd, struct iovec* pieces, int count);
+/// FileWrite's answer for a result of WriteToHost or GatherToHost: `count`, or
+/// -1 (or CriticalError) exactly as FileWrite fails for the same host result.
 int WriteOutcome(int host_result, unsigned count);
 /// The host descriptor of a handle open on a host file, the handle then counting
-/// as written (its close checks for lost data); -1 for a device or a bad handle.
+/// as written (its close checks for lost data); -1 for a device or a bad handle
+/// (kErrInvalidHandle).
 int HostFileForWriting(int handle);
 
 /// Moves the next bytes of `from` to `to`, from and to their current positions:
 /// through the kernel's copy service between two host files where it works (up
 /// to 1 MiB a call), else through `buf`, at most `buf_size` bytes a call. Only
 /// bytes that were read are written. Returns the bytes moved, 0 at the end of
-/// `from`, -1 on failure: `write_failed` then says whether the write side failed
-/// or fell short (disk full) rather than the read side.
-int FileTransfer(int from, int to, void* buf, unsigned buf_size, bool& write_failed);
+/// `from`, or -1 on failure; TransferWriteFailed() then tells the sides apart.
+int FileTransfer(int from, int to, void* buf, unsigned buf_size);
+
+/// After FileTransfer returned -1: true when its write side failed or fell
+/// short (disk full), false when the read side failed (or a handle was bad).
+bool TransferWriteFailed();
 
 /// 3Eh: 0, or -1 for a handle that is not open, for a printer whose command
 /// failed, or for a file created or written through this handle whose host

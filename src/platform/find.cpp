@@ -9,6 +9,7 @@
 #include "platform/attribute_store.h"
 #include "platform/attributes.h"
 #include "platform/critical_error.h"
+#include "platform/dos_error.h"
 #include "platform/dos_time.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
@@ -242,7 +243,7 @@ int StartSearch(DirView* view, const std::string& host_dir, int dirfd, bool at_r
   if (Step(s, fs)) return 0;
   ReleaseSlot(slot);
   fs.search = -1;
-  return 2;
+  return kErrFileNotFound;
 }
 
 }  // namespace
@@ -251,7 +252,7 @@ FindState::~FindState() { ReleaseSlot(search); }
 
 bool EntryExists(std::string_view name) {
   FindState found;
-  return FindFirst(name, 0x3F, found) == 0;
+  return FindFirst(name, kAttrEvery, found) == 0;
 }
 
 int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
@@ -276,13 +277,13 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs) {
   if (!loc.at_root) {
     if (loc.index < 0 ||
         !EntryIsDirectory(loc.parent->at(static_cast<size_t>(loc.index)), loc.host))
-      return 3;
+      return kErrPathNotFound;
   }
   Name11 pat;
-  if (last.empty() || !PatternTo11(last, pat)) return 2;
+  if (last.empty() || !PatternTo11(last, pat)) return kErrFileNotFound;
   int err = 0;
   DirView* view = ViewOf(loc.host, err);
-  if (!view) return 3;
+  if (!view) return kErrPathNotFound;
   return StartSearch(view, loc.host, -1, loc.at_root, loc.drive ? loc.drive->label : "", pat,
                      attr_mask, fs);
 }
@@ -295,10 +296,10 @@ int FindFirstInWalk(const std::string& host_dir, int dirfd, bool at_root, const 
   // The walk's own handle is its look at the directory: the view is what that
   // directory holds now.
   DirView* view = ViewAt(host_dir, dirfd, err, LookAt::kWalk);
-  if (!view) return 3;
+  if (!view) return kErrPathNotFound;
   Name11 every;
   PatternTo11("*.*", every);
-  return StartSearch(view, host_dir, dirfd, at_root, label, every, 0x3F, fs);
+  return StartSearch(view, host_dir, dirfd, at_root, label, every, kAttrEvery, fs);
 }
 
 int FindFirstInWalk(const std::string& host_dir, int dirfd, const struct stat& st, bool at_root,
@@ -307,10 +308,10 @@ int FindFirstInWalk(const std::string& host_dir, int dirfd, const struct stat& s
   fs.search = -1;
   int err = 0;
   DirView* view = ViewAtWithStatus(host_dir, dirfd, st, err, LookAt::kWalk);
-  if (!view) return 3;
+  if (!view) return kErrPathNotFound;
   Name11 every;
   PatternTo11("*.*", every);
-  return StartSearch(view, host_dir, dirfd, at_root, label, every, 0x3F, fs);
+  return StartSearch(view, host_dir, dirfd, at_root, label, every, kAttrEvery, fs);
 }
 
 std::string FoundHostName(const FindState& fs) {
@@ -331,11 +332,11 @@ void ForgetFoundEntry(const FindState& fs) {
 
 int FindNext(FindState& fs) {
   Search* s = SearchInSlot(fs.search);
-  if (s == nullptr) return 18;
+  if (s == nullptr) return kErrNoMoreFiles;
   if (Step(*s, fs)) return 0;
   ReleaseSlot(fs.search);
   fs.search = -1;
-  return 18;
+  return kErrNoMoreFiles;
 }
 
 void KeepFoundName(const FindState& fs) {

@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/attributes.h"
+#include "platform/dos_error.h"
+
 namespace dos {
 
 /// A host entry's identity: its file system and its inode there. Zero when not
@@ -69,7 +72,7 @@ int FindFirst(std::string_view pattern, uint8_t attr_mask, FindState& fs);
 int FindNext(FindState& fs);
 
 /// The existence test: true when a find first for `name` with every attribute
-/// bit (0x3F) finds an entry, so hidden and system files, directories and the
+/// bit (kAttrEvery) finds an entry, so hidden and system files, directories and the
 /// volume label count too.
 bool EntryExists(std::string_view name);
 

@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/critical_error.h"
+#include "platform/dos_error.h"
 #include "platform/host_calls.h"
 
 namespace dos {
@@ -21,7 +22,7 @@ namespace {
 
 // No DOS error number says "printer not ready" outside a critical error; the
 // print command only tells success from failure.
-constexpr int kNotReadyError = 5;
+constexpr int kNotReadyError = kErrAccessDenied;
 
 std::optional<std::string> g_target;
 

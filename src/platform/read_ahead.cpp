@@ -6,6 +6,7 @@
 
 #include "platform/block_ring.h"
 #include "platform/file_layer.h"
+#include "platform/host_transfer.h"
 
 namespace dos {
 

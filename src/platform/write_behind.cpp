@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_layer.h"
+#include "platform/host_transfer.h"
 
 namespace dos {
 

@@ -64,7 +64,7 @@ class WriteBehind {
   int fd_ = -1;  // -1: every write goes directly to the file
   unsigned block_size_;
   uint32_t next_ = 0;  // the number of the next block handed over
-  // 0 until a block fails; then WriteToHost's result for it.
+  // 0 until a block fails; then GatherToHost's result for it (below 0).
   std::atomic<int> failure_{0};
   BlockRing ring_;  // each block's length is its slot's result
 };

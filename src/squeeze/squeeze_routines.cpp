@@ -12,6 +12,7 @@
 #include "dialogue/console_dialogue.h"
 #include "dialogue/work_files.h"
 #include "platform/console.h"
+#include "platform/dos_name.h"
 #include "platform/file_layer.h"
 #include "platform/same_file.h"
 #include "squeeze/file_streams.h"
@@ -165,7 +166,8 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   const HeaderStatus status = ReadSqueezeHeader(g_input, g_header);
   const std::string_view stored(g_header.name, static_cast<size_t>(g_header.name_length));
   const char* refusal = RefusalFormat(status);
-  if (refusal == nullptr && !IsAllowedStoredName(stored)) {
+  // A device name would send the output to the console, the printer or a port.
+  if (refusal == nullptr && (!IsAllowedStoredName(stored) || dos::IsDeviceName(stored))) {
     refusal = "%s holds a name that is not allowed. Cannot unsqueeze file.";
   }
   const std::string output_path = output_dir + std::string(stored);

@@ -64,7 +64,7 @@ void DirectoryRead(const std::string& pattern, const SortOrder& order, FileTable
     // A re-read shows the directory as it is now, also one that another
     // program replaced since the last read.
     dos::FreshLook fresh;
-    rc = dos::FindFirst(pattern, 0x3F, found);
+    rc = dos::FindFirst(pattern, dos::kAttrEvery, found);
   }
   while (rc == 0 && !table.full()) {
     if (!(found.attr & dos::kAttrLabel)) {

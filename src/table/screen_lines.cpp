@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dialogue/console_dialogue.h"
+#include "platform/attributes.h"
 #include "platform/directories.h"
 
 namespace fw {
@@ -42,14 +43,14 @@ char g_format_buffer[512];
 std::string BannerText() { return std::string(kTitleLine) + kContactLines; }
 
 void FormatAttributeText(uint8_t attr, char out[4]) {
-  if (attr == 0x20) {
+  if (attr == dos::kAttrArchive) {
     out[0] = 'A', out[1] = 'R', out[2] = 'C';
-  } else if (attr & 0x10) {
+  } else if (attr & dos::kAttrDirectory) {
     out[0] = 'D', out[1] = 'I', out[2] = 'R';
   } else {
-    out[0] = (attr & 0x01) ? 'R' : '.';
-    out[1] = (attr & 0x02) ? 'H' : '.';
-    out[2] = (attr & 0x04) ? 'S' : '.';
+    out[0] = (attr & dos::kAttrReadOnly) ? 'R' : '.';
+    out[1] = (attr & dos::kAttrHidden) ? 'H' : '.';
+    out[2] = (attr & dos::kAttrSystem) ? 'S' : '.';
   }
   out[3] = '\0';
 }

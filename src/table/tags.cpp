@@ -6,6 +6,7 @@
 
 #include "dialogue/console_dialogue.h"
 #include "match/wildcard.h"
+#include "platform/attributes.h"
 #include "table/screen_lines.h"
 
 namespace fw {
@@ -27,7 +28,7 @@ void SetMark(CommandContext& context, Mark new_mark, bool show) {
   FileEntry& entry = table.current();
   if (entry.mark == Mark::kCopied) return;
   if (entry.mark == new_mark) return;
-  if (entry.attr & 0x10) return;
+  if (entry.attr & dos::kAttrDirectory) return;
   if (show) ShowEntryLine(table, context.settings.set_mode);
   entry.mark = new_mark;
   const auto size = static_cast<int64_t>(entry.size);

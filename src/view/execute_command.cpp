@@ -57,7 +57,7 @@ void Execute(CommandContext& context, bool invoke) {
 
   if (Contains(name, ".BAT")) {
     std::string comspec;
-    if (EnvironmentLookup("COMSPEC", comspec) != 1) {
+    if (!EnvironmentLookup("COMSPEC", comspec)) {
       ShowMessage("Bad comspec. Cannot execute BATCH file.");
       return;
     }

@@ -40,8 +40,8 @@ TEST_F(Attributes, DefaultsFromTheHost) {
   EXPECT_EQ(Get("D:\\DIR"), dos::kAttrDirectory);
   EXPECT_EQ(Get("D:\\LOCKED.TXT"), dos::kAttrArchive | dos::kAttrReadOnly);
   uint8_t a;
-  EXPECT_EQ(dos::GetFileAttributes("D:\\NONE.TXT", a), 2);
-  EXPECT_EQ(dos::GetFileAttributes("D:\\NODIR\\NONE.TXT", a), 3);
+  EXPECT_EQ(dos::GetFileAttributes("D:\\NONE.TXT", a), dos::kErrFileNotFound);
+  EXPECT_EQ(dos::GetFileAttributes("D:\\NODIR\\NONE.TXT", a), dos::kErrPathNotFound);
 }
 
 TEST_F(Attributes, RoundTripThroughTheExtendedAttribute) {
@@ -64,9 +64,11 @@ TEST_F(Attributes, RoundTripThroughTheExtendedAttribute) {
   // A value with a label or directory bit is refused and changes nothing.
   MakeDir("d");
   ASSERT_EQ(dos::SetFileAttributes("D:\\D", dos::kAttrHidden), 0);
-  EXPECT_EQ(dos::SetFileAttributes("D:\\D", dos::kAttrSystem | dos::kAttrLabel), 5);
-  EXPECT_EQ(dos::SetFileAttributes("D:\\F.TXT", dos::kAttrHidden | dos::kAttrDirectory), 5);
-  EXPECT_EQ(dos::SetFileAttributes("D:\\F.TXT", 0x0E), 5);
+  EXPECT_EQ(dos::SetFileAttributes("D:\\D", dos::kAttrSystem | dos::kAttrLabel),
+            dos::kErrAccessDenied);
+  EXPECT_EQ(dos::SetFileAttributes("D:\\F.TXT", dos::kAttrHidden | dos::kAttrDirectory),
+            dos::kErrAccessDenied);
+  EXPECT_EQ(dos::SetFileAttributes("D:\\F.TXT", 0x0E), dos::kErrAccessDenied);
   EXPECT_EQ(Get("D:\\D"), dos::kAttrDirectory | dos::kAttrHidden);
   EXPECT_EQ(Get("D:\\F.TXT"), dos::kAttrArchive);
 }

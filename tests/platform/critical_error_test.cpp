@@ -56,7 +56,7 @@ class HostErrors : public ScratchDrive {
   static int ReadDirectory() {
     dos::FindState fs;
     int n = 0;
-    for (int r = dos::FindFirst("D:\\*.*", 0x3F, fs); r == 0; r = dos::FindNext(fs)) ++n;
+    for (int r = dos::FindFirst("D:\\*.*", dos::kAttrEvery, fs); r == 0; r = dos::FindNext(fs)) ++n;
     return n;
   }
 };

@@ -16,11 +16,11 @@ class Directories : public ScratchDrive {};
 TEST_F(Directories, MakeChangeAndRemove) {
   EXPECT_EQ(dos::MakeDirectory("D:\\WORK"), 0);
   EXPECT_TRUE(Exists("work"));
-  EXPECT_EQ(dos::MakeDirectory("D:\\WORK"), 5);
-  EXPECT_EQ(dos::MakeDirectory("D:\\NOPE\\SUB"), 3);
-  EXPECT_EQ(dos::MakeDirectory("D:\\A|B"), 3);
-  EXPECT_EQ(dos::MakeDirectory("D:\\CON"), 5);
-  EXPECT_EQ(dos::MakeDirectory("Q:\\X"), 3);
+  EXPECT_EQ(dos::MakeDirectory("D:\\WORK"), dos::kErrAccessDenied);
+  EXPECT_EQ(dos::MakeDirectory("D:\\NOPE\\SUB"), dos::kErrPathNotFound);
+  EXPECT_EQ(dos::MakeDirectory("D:\\A|B"), dos::kErrPathNotFound);
+  EXPECT_EQ(dos::MakeDirectory("D:\\CON"), dos::kErrAccessDenied);
+  EXPECT_EQ(dos::MakeDirectory("Q:\\X"), dos::kErrPathNotFound);
   EXPECT_EQ(dos::ChangeDirectory("WORK"), 0);
   EXPECT_EQ(dos::MakeDirectory("old"), 0);
   EXPECT_TRUE(Exists("work/old"));
@@ -28,18 +28,18 @@ TEST_F(Directories, MakeChangeAndRemove) {
   EXPECT_EQ(dos::GetCurrentDirectory(4, cwd), 0);
   EXPECT_EQ(cwd, "WORK");
   Touch("work/old/file");
-  EXPECT_EQ(dos::RemoveDirectory("OLD"), 5);  // not empty
+  EXPECT_EQ(dos::RemoveDirectory("OLD"), dos::kErrAccessDenied);  // not empty
   std::filesystem::remove(Host("work/old/file"));
-  EXPECT_EQ(dos::RemoveDirectory("D:\\WORK"), 16);  // the current directory
+  EXPECT_EQ(dos::RemoveDirectory("D:\\WORK"), dos::kErrCurrentDirectory);  // the current directory
   EXPECT_EQ(dos::RemoveDirectory("OLD"), 0);
   EXPECT_FALSE(Exists("work/old"));
-  EXPECT_EQ(dos::RemoveDirectory("OLD"), 3);
-  EXPECT_EQ(dos::ChangeDirectory("\\NOWHERE"), 3);
+  EXPECT_EQ(dos::RemoveDirectory("OLD"), dos::kErrPathNotFound);
+  EXPECT_EQ(dos::ChangeDirectory("\\NOWHERE"), dos::kErrPathNotFound);
   EXPECT_EQ(dos::ChangeDirectory(".."), 0);
   EXPECT_EQ(dos::GetCurrentDirectory(0, cwd), 0);
   EXPECT_EQ(cwd, "");
   Touch("plain");
-  EXPECT_EQ(dos::ChangeDirectory("PLAIN"), 3);
+  EXPECT_EQ(dos::ChangeDirectory("PLAIN"), dos::kErrPathNotFound);
 }
 
 TEST_F(Directories, FreeSpaceIs64BitAndTheFixedFiguresWin) {

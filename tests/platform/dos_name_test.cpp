@@ -43,11 +43,18 @@ TEST(DosName, LegalNamesAndDevices) {
       {"A B", false, false},       {"A.B.C", false, false},  {"{}~!.#$%", true, false},
       {"CON", true, true},         {"CON.TXT", true, true},  {"COM4", true, true},
       {"COM5", true, false},       {"LPT3.X", true, true},   {"NULL", true, false},
+      {"LPT4", true, false},       {"CLOCK$", true, false},  {"LPT4.TXT", true, false},
+      {"AUX.", false, true},       {"NU", true, false},      {"PRN.A.B", false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos::IsLegal83(c.upper), c.legal) << c.upper;
     EXPECT_EQ(dos::IsDeviceName(c.upper), c.device) << c.upper;
   }
+  // Whatever the case: a stored name of a squeezed file comes as it was typed.
+  for (const char* name : {"con", "Prn.Txt", "lpt1.doc", "aUx", "nul."})
+    EXPECT_TRUE(dos::IsDeviceName(name)) << name;
+  for (const char* name : {"lpt4.txt", "clock$", "cons.txt", ""})
+    EXPECT_FALSE(dos::IsDeviceName(name)) << name;
 }
 
 TEST(DosName, TypedComponentsAreUpperCasedCutOrRefused) {

@@ -133,7 +133,7 @@ TEST_F(Drives, ResolveInDosTerms) {
   }
   std::string long_component = "D:\\" + std::string(300, 'A');
   dos::ResolvedPath rp;
-  EXPECT_EQ(dos::ResolveDosPath(long_component, rp), 3);
+  EXPECT_EQ(dos::ResolveDosPath(long_component, rp), dos::kErrPathNotFound);
 }
 
 TEST_F(Drives, DosPathsBecomeHostPathsThroughTheNameView) {
@@ -142,10 +142,11 @@ TEST_F(Drives, DosPathsBecomeHostPathsThroughTheNameView) {
   std::string host;
   EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\NOTES.TXT", host), 0);
   EXPECT_EQ(host, Host("Sub Dir/notes.txt"));
-  EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\MISSING.TXT", host), 2);
-  EXPECT_EQ(dos::DosToHostPath("D:\\NOWHERE\\NOTES.TXT", host), 3);
-  EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\NOTES.TXT\\X", host), 3);  // a file on the way
-  EXPECT_EQ(dos::DosToHostPath("Q:\\X", host), 15);
+  EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\MISSING.TXT", host), dos::kErrFileNotFound);
+  EXPECT_EQ(dos::DosToHostPath("D:\\NOWHERE\\NOTES.TXT", host), dos::kErrPathNotFound);
+  EXPECT_EQ(dos::DosToHostPath("D:\\SUBDIR~1\\NOTES.TXT\\X", host),
+            dos::kErrPathNotFound);  // a file on the way
+  EXPECT_EQ(dos::DosToHostPath("Q:\\X", host), dos::kErrInvalidDrive);
   // '..' never climbs above the drive root onto the host.
   EXPECT_EQ(dos::DosToHostPath("D:\\..\\..\\SUBDIR~1\\NOTES.TXT", host), 0);
   EXPECT_EQ(host, Host("Sub Dir/notes.txt"));
@@ -176,8 +177,8 @@ TEST_F(Drives, EachDriveKeepsItsOwnCurrentDirectory) {
   EXPECT_EQ(dos::GetCurrentDirectory(0, d), 0);
   EXPECT_EQ(b, "B");
   EXPECT_EQ(d, "D");
-  EXPECT_EQ(dos::GetCurrentDirectory(17, d), 15);
-  EXPECT_EQ(dos::ChangeDirectory("Q:\\"), 3);
+  EXPECT_EQ(dos::GetCurrentDirectory(17, d), dos::kErrInvalidDrive);
+  EXPECT_EQ(dos::ChangeDirectory("Q:\\"), dos::kErrPathNotFound);
   EXPECT_EQ(dos::SelectDisk(16), 4);  // ignored: Q is not mapped; D is the highest
   EXPECT_EQ(dos::GetCurrentDisk(), 3);
   EXPECT_EQ(dos::SelectDisk(1), 4);
@@ -203,7 +204,7 @@ TEST_F(Drives, AVanishedRootAnswersEveryOperationWithNotReady) {
   };
   dos::FindState fs;
   std::string host;
-  EXPECT_EQ(code_of([&] { dos::FindFirst("G:\\*.*", 0x3F, fs); }), dos::kNotReady);
+  EXPECT_EQ(code_of([&] { dos::FindFirst("G:\\*.*", dos::kAttrEvery, fs); }), dos::kNotReady);
   EXPECT_EQ(code_of([&] { dos::FileOpen("G:\\X.TXT", dos::kOpenRead); }), dos::kNotReady);
   EXPECT_EQ(code_of([&] { dos::FileCreate("G:\\X.TXT"); }), dos::kNotReady);
   EXPECT_EQ(code_of([&] { dos::MakeDirectory("G:\\X"); }), dos::kNotReady);

@@ -63,7 +63,7 @@ TEST_F(FileLayer, CreateWriteReadSeekAndHandles) {
   EXPECT_EQ(dos::FileClose(h), 0);
   EXPECT_EQ(dos::FileClose(h2), 0);
   EXPECT_EQ(dos::FileClose(h2), -1);
-  EXPECT_EQ(dos::LastError(), 6);
+  EXPECT_EQ(dos::LastError(), dos::kErrInvalidHandle);
   EXPECT_FALSE(dos::IsOpen(h2));
   EXPECT_EQ(Read("report.tqt"), "hello world");  // new names are lower case on the host
   EXPECT_EQ(HostEntries(), (std::set<std::string>{"report.tqt"}));
@@ -162,7 +162,7 @@ TEST_F(FileLayer, AFailedCloseOfAWrittenFileIsAFailedWrite) {
       ASSERT_TRUE(dos::ParseFaults(fault));
       EXPECT_EQ(dos::FileClose(h), c.result) << c.what << " " << fault;
       if (c.result == -1) {
-        EXPECT_EQ(dos::LastError(), 39) << c.what;
+        EXPECT_EQ(dos::LastError(), dos::kErrDiskFull) << c.what;
       }
       EXPECT_FALSE(dos::IsOpen(h)) << c.what;  // the handle is free either way
       dos::ClearFaults();
@@ -211,7 +211,7 @@ TEST_F(FileLayer, CreateFollowsALinkOnlyWhenAsked) {
   Touch("locked.txt", "keep");
   ::chmod(Host("locked.txt").c_str(), 0444);
   EXPECT_EQ(dos::FileCreate("D:\\LOCKED.TXT", dos::CreateLinks::kReplace), -1);
-  EXPECT_EQ(dos::LastError(), 5);
+  EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied);
   EXPECT_EQ(Read("locked.txt"), "keep");
 
   // The new file takes the link's place only when it is whole: a failing
@@ -229,7 +229,7 @@ TEST_F(FileLayer, CreateFollowsALinkOnlyWhenAsked) {
       EXPECT_EQ(h, -1);
     }
     dos::ClearFaults();
-    EXPECT_EQ(dos::LastError(), 5);
+    EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied);
     ASSERT_EQ(::lstat(Host("again.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Read("far/target.txt"), "typed");
@@ -281,7 +281,7 @@ TEST_F(FileLayer, AnExistingFileIsReplacedWholeOnlyAtTheClose) {
       EXPECT_EQ(CriticalCodeOf([&] { dos::FileClose(h); }), 10);  // a write fault
     } else {
       EXPECT_EQ(dos::FileClose(h), -1);
-      EXPECT_EQ(dos::LastError(), 39);
+      EXPECT_EQ(dos::LastError(), dos::kErrDiskFull);
     }
     dos::ClearFaults();
     EXPECT_EQ(Read("report.txt"), "new");
@@ -320,7 +320,7 @@ TEST_F(FileLayer, ACopyIsNeverItsSourceAndKeepsItsHostName) {
   for (const char* name : {"D:\\OUT\\HARD.H", "D:\\OUT\\SOFT.H", "D:\\STDC-P~1.H"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(dos::FileCreateCopyOf(name, src), -1);
-    EXPECT_EQ(dos::LastError(), dos::kSharingViolation);
+    EXPECT_EQ(dos::LastError(), dos::kErrSharingViolation);
     EXPECT_EQ(Read("stdc-predef.h"), "source bytes");
   }
   // Under the source's own DOS name the copy keeps the host name; under another
@@ -349,7 +349,7 @@ TEST_F(FileLayer, RenameAndDeleteFollowTheDosNames) {
   EXPECT_FALSE(Exists("my long name.txt"));
   // The old alias names nothing now.
   EXPECT_EQ(dos::FileOpen("D:\\MYLONG~1.TXT", dos::kOpenRead), -1);
-  EXPECT_EQ(dos::LastError(), 2);
+  EXPECT_EQ(dos::LastError(), dos::kErrFileNotFound);
   MakeDir("sub");
   ASSERT_EQ(dos::FileRename("D:\\SHORT.TXT", "D:\\SUB\\MOVED.TXT"), 0);
   EXPECT_EQ(Read("sub/moved.txt"), "data");

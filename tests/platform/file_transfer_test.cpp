@@ -13,15 +13,17 @@ using fw_test::ScratchDrive;
 
 class FileTransfer : public ScratchDrive {
  protected:
-  // Copies D:\SRC.BIN to D:\DST.BIN with FileTransfer; the last result.
+  // Copies D:\SRC.BIN to D:\DST.BIN with FileTransfer; the last result, and
+  // in `write_failed` whether a failure was the write side's.
   int CopyAll(bool& write_failed) {
     const int from = dos::FileOpen("D:\\SRC.BIN", dos::kOpenRead);
     const int to = dos::FileCreate("D:\\DST.BIN");
     EXPECT_GE(from, 5);
     EXPECT_GE(to, 5);
     int n;
-    while ((n = dos::FileTransfer(from, to, buf_, sizeof buf_, write_failed)) > 0) {
+    while ((n = dos::FileTransfer(from, to, buf_, sizeof buf_)) > 0) {
     }
+    write_failed = n < 0 && dos::TransferWriteFailed();
     dos::FileClose(to);
     dos::FileClose(from);
     return n;
@@ -52,12 +54,12 @@ TEST_F(FileTransfer, TellsAFailingReadFromAFailingWrite) {
   dos::SetFault(dos::HostCall::kRead, 1, EACCES);
   EXPECT_EQ(CopyAll(write_failed), -1);
   EXPECT_FALSE(write_failed);
-  EXPECT_EQ(dos::LastError(), 5);
+  EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied);
   dos::ClearFaults();
   dos::SetFault(dos::HostCall::kWrite, 1, ENOSPC);
   EXPECT_EQ(CopyAll(write_failed), -1);
   EXPECT_TRUE(write_failed);
-  EXPECT_EQ(dos::LastError(), 39);
+  EXPECT_EQ(dos::LastError(), dos::kErrDiskFull);
 }
 
 TEST_F(FileTransfer, ACriticalReadIsRaised) {
@@ -71,11 +73,9 @@ TEST_F(FileTransfer, DevicesGoThroughTheBuffer) {
   Touch("src.bin", std::string(30000, 'y'));
   const int from = dos::FileOpen("D:\\SRC.BIN", dos::kOpenRead);
   const int to = dos::FileCreate("NUL");
-  bool write_failed = true;
-  EXPECT_EQ(dos::FileTransfer(from, to, buf_, sizeof buf_, write_failed), 20000);
-  EXPECT_EQ(dos::FileTransfer(from, to, buf_, sizeof buf_, write_failed), 10000);
-  EXPECT_EQ(dos::FileTransfer(from, to, buf_, sizeof buf_, write_failed), 0);
-  EXPECT_FALSE(write_failed);
+  EXPECT_EQ(dos::FileTransfer(from, to, buf_, sizeof buf_), 20000);
+  EXPECT_EQ(dos::FileTransfer(from, to, buf_, sizeof buf_), 10000);
+  EXPECT_EQ(dos::FileTransfer(from, to, buf_, sizeof buf_), 0);
   dos::FileClose(to);
   dos::FileClose(from);
 }

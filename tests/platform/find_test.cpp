@@ -57,11 +57,12 @@ TEST_F(Find, PatternsMatchTheElevenByteForm) {
 
 TEST_F(Find, ResultsAndEntryFields) {
   dos::FindState fs;
-  EXPECT_EQ(dos::FindFirst("D:\\NOSUCH.*", 0, fs), 2);
-  EXPECT_EQ(dos::FindFirst("D:\\NODIR\\*.*", 0, fs), 3);
-  EXPECT_EQ(dos::FindFirst("D:\\A\\*.*", 0, fs), 3);  // a file is not a directory
-  EXPECT_EQ(dos::FindFirst("Q:\\*.*", 0, fs), 15);
-  EXPECT_EQ(dos::FindNext(fs), 18);
+  EXPECT_EQ(dos::FindFirst("D:\\NOSUCH.*", 0, fs), dos::kErrFileNotFound);
+  EXPECT_EQ(dos::FindFirst("D:\\NODIR\\*.*", 0, fs), dos::kErrPathNotFound);
+  EXPECT_EQ(dos::FindFirst("D:\\A\\*.*", 0, fs),
+            dos::kErrPathNotFound);  // a file is not a directory
+  EXPECT_EQ(dos::FindFirst("Q:\\*.*", 0, fs), dos::kErrInvalidDrive);
+  EXPECT_EQ(dos::FindNext(fs), dos::kErrNoMoreFiles);
 
   Touch("big.dat", std::string(70000, 'x'));
   ASSERT_EQ(dos::FindFirst("D:\\BIG.DAT", 0, fs), 0);
@@ -69,12 +70,12 @@ TEST_F(Find, ResultsAndEntryFields) {
   EXPECT_EQ(fs.size, 70000u);
   EXPECT_EQ(fs.attr, dos::kAttrArchive);
   EXPECT_GE(fs.date >> 9, 2020 - 1980);
-  EXPECT_EQ(dos::FindNext(fs), 18);
-  EXPECT_EQ(dos::FindNext(fs), 18);
+  EXPECT_EQ(dos::FindNext(fs), dos::kErrNoMoreFiles);
+  EXPECT_EQ(dos::FindNext(fs), dos::kErrNoMoreFiles);
 
   ASSERT_EQ(dos::FindFirst("D:\\RO.TXT", 0, fs), 0);
   EXPECT_EQ(fs.attr, dos::kAttrReadOnly | dos::kAttrArchive);
-  ASSERT_EQ(dos::FindFirst("D:\\SUB", 0x10, fs), 0);
+  ASSERT_EQ(dos::FindFirst("D:\\SUB", dos::kAttrDirectory, fs), 0);
   EXPECT_EQ(fs.attr, dos::kAttrDirectory);
   EXPECT_EQ(fs.size, 0u);
 }
@@ -105,7 +106,8 @@ TEST_F(Find, AHugeDirectoryIsNotStatedEntryByEntry) {
   dos::ParseFaults("stat:1101+:EIO");
   dos::FindState fs;
   int n = 0;
-  for (int r = dos::FindFirst("D:\\SUB\\*.*", 0x3F, fs); r == 0 && n < 1024; r = dos::FindNext(fs))
+  for (int r = dos::FindFirst("D:\\SUB\\*.*", dos::kAttrEvery, fs); r == 0 && n < 1024;
+       r = dos::FindNext(fs))
     ++n;
   EXPECT_EQ(n, 1024);
   dos::ClearFaults();

@@ -59,7 +59,7 @@ class ScratchDrive : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Every name a search returns, in order.
-  static std::vector<std::string> List(const std::string& pattern, uint8_t mask = 0x3F) {
+  static std::vector<std::string> List(const std::string& pattern, uint8_t mask = dos::kAttrEvery) {
     std::vector<std::string> names;
     dos::FindState fs;
     for (int r = dos::FindFirst(pattern, mask, fs); r == 0; r = dos::FindNext(fs))

@@ -93,7 +93,7 @@ TEST_F(NameView, NamesStayBoundWhileHostFilesComeAndGoBehindOurBack) {
 
   // The stale name acts on nothing.
   EXPECT_EQ(dos::FileOpen("D:\\LONGFI~1.TXT", dos::kOpenRead), -1);
-  EXPECT_EQ(dos::LastError(), 2);
+  EXPECT_EQ(dos::LastError(), dos::kErrFileNotFound);
   EXPECT_EQ(dos::FileDelete("D:\\LONGFI~1.TXT"), -1);
   EXPECT_EQ(Read("long file name 0.txt"), "0");
   EXPECT_EQ(Read("long file name b.txt"), "b");
@@ -141,7 +141,7 @@ std::vector<std::string> WalkList(const std::set<std::string>& keep) {
 std::vector<std::string> Names(const std::string& pattern) {
   std::vector<std::string> names;
   dos::FindState fs;
-  for (int r = dos::FindFirst(pattern, 0x3F, fs); r == 0; r = dos::FindNext(fs))
+  for (int r = dos::FindFirst(pattern, dos::kAttrEvery, fs); r == 0; r = dos::FindNext(fs))
     names.push_back(fs.name);
   return names;
 }

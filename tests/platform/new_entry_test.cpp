@@ -80,7 +80,7 @@ TEST_F(NewEntry, RenameOntoAHostFileTheViewDoesNotShowIsRefused) {
     for (char& c : from) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (char& c : to) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(dos::FileRename(from, to), -1);
-    EXPECT_EQ(dos::LastError(), 5);
+    EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied);
     EXPECT_EQ(Read(a), "source");
     EXPECT_EQ(Read(n), "keep");
     EXPECT_FALSE(Exists(to.substr(3)));  // no second host entry under the upper-case name
@@ -107,8 +107,8 @@ TEST_F(NewEntry, ANameAnotherEntryShowsIsTaken) {
   Touch("my long name.txt", "keep");  // MYLONG~1.TXT
   Touch("a.txt", "source");
   EXPECT_EQ(dos::FileRename("D:\\A.TXT", "D:\\MYLONG~1.TXT"), -1);
-  EXPECT_EQ(dos::LastError(), 5);
-  EXPECT_EQ(dos::MakeDirectory("D:\\MYLONG~1.TXT"), 5);
+  EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied);
+  EXPECT_EQ(dos::MakeDirectory("D:\\MYLONG~1.TXT"), dos::kErrAccessDenied);
   EXPECT_EQ(HostEntries(), (std::set<std::string>{"a.txt", "my long name.txt"}));
   EXPECT_EQ(Read("my long name.txt"), "keep");
 }
@@ -127,17 +127,17 @@ TEST_F(NewEntry, NewHostNamesFollowTheNameCase) {
 
 TEST_F(NewEntry, AMissingDirectoryOnTheWayIsPathNotFound) {
   Touch("a.txt", "source");
-  EXPECT_EQ(dos::MakeDirectory("D:\\NODIR\\NEW"), 3);
+  EXPECT_EQ(dos::MakeDirectory("D:\\NODIR\\NEW"), dos::kErrPathNotFound);
   EXPECT_EQ(dos::FileCreate("D:\\NODIR\\NEW.TXT"), -1);
-  EXPECT_EQ(dos::LastError(), 3);
+  EXPECT_EQ(dos::LastError(), dos::kErrPathNotFound);
   EXPECT_EQ(dos::FileRename("D:\\A.TXT", "D:\\NODIR\\NEW.TXT"), -1);
-  EXPECT_EQ(dos::LastError(), 3);
+  EXPECT_EQ(dos::LastError(), dos::kErrPathNotFound);
   // The host says so too when the directory went away since it was looked up.
   dos::SetFault(dos::HostCall::kMkdir, 1, ENOENT);
-  EXPECT_EQ(dos::MakeDirectory("D:\\NEW"), 3);
+  EXPECT_EQ(dos::MakeDirectory("D:\\NEW"), dos::kErrPathNotFound);
   dos::SetFault(dos::HostCall::kCreate, 1, ENOENT);
   EXPECT_EQ(dos::FileCreate("D:\\NEW.TXT"), -1);
-  EXPECT_EQ(dos::LastError(), 3);
+  EXPECT_EQ(dos::LastError(), dos::kErrPathNotFound);
   EXPECT_EQ(HostEntries(), (std::set<std::string>{"a.txt"}));
 }
 
@@ -167,12 +167,12 @@ TEST_F(NewEntry, ADiskFullCreateIsAFailedCreateForEveryCaller) {
     SCOPED_TRACE(err);
     dos::SetFault(dos::HostCall::kCreate, 1, err);
     EXPECT_EQ(dos::FileCreate("D:\\NEW.TXT"), -1);
-    EXPECT_EQ(dos::LastError(), dos::kDirectoryFull);
+    EXPECT_EQ(dos::LastError(), dos::kErrDirectoryFull);
     dos::SetFault(dos::HostCall::kMkdir, 1, err);
-    EXPECT_EQ(dos::MakeDirectory("D:\\NEWDIR"), dos::kDirectoryFull);
+    EXPECT_EQ(dos::MakeDirectory("D:\\NEWDIR"), dos::kErrDirectoryFull);
     dos::SetFault(dos::HostCall::kRename, 1, err);
     EXPECT_EQ(dos::FileRename("D:\\A.TXT", "D:\\B.TXT"), -1);
-    EXPECT_EQ(dos::LastError(), dos::kDirectoryFull);
+    EXPECT_EQ(dos::LastError(), dos::kErrDirectoryFull);
     dos::ClearFaults();
   }
   EXPECT_EQ(HostEntries(), (std::set<std::string>{"a.txt"}));
@@ -192,9 +192,10 @@ TEST_F(NewEntry, OnATmpfsWithNoInodesLeftNothingIsMade) {
           if (fd < 0) break;
           ::close(fd);
         }
-        if (dos::FileCreate("D:\\SMALL\\NEW.TXT") != -1 || dos::LastError() != dos::kDirectoryFull)
+        if (dos::FileCreate("D:\\SMALL\\NEW.TXT") != -1 ||
+            dos::LastError() != dos::kErrDirectoryFull)
           return DidNotHold("FileCreate in the full directory");
-        if (dos::MakeDirectory("D:\\SMALL\\NEWDIR") != dos::kDirectoryFull)
+        if (dos::MakeDirectory("D:\\SMALL\\NEWDIR") != dos::kErrDirectoryFull)
           return DidNotHold("MakeDirectory in the full directory");
         // Into another host file system: refused as across drives, nothing moved.
         if (dos::FileRename("D:\\A.TXT", "D:\\SMALL\\A.TXT") != -1 || dos::LastError() != 17)

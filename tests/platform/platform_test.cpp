@@ -63,7 +63,7 @@ TEST_F(PlatformStart, CaseAndFaultsFromTheEnvironment) {
   ASSERT_TRUE(dos::PlatformInit({}, error)) << error;
 #ifdef FILEWARD_FAULT_SEAM
   EXPECT_EQ(dos::FileCreate("D:\\FIRST.TXT"), -1);
-  EXPECT_EQ(dos::LastError(), 5);
+  EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied);
 #endif
   dos::ClearFaults();
   int h = dos::FileCreate("D:\\second.txt");

@@ -131,7 +131,7 @@ TEST_F(ReadAhead, AFailureArrivesAtTheFirstBlockOfItsGroup) {
         EXPECT_EQ(critical, dos::kReadFault) << what;
       } else {
         EXPECT_EQ(answer, -1) << what;
-        EXPECT_EQ(dos::LastError(), 5) << what;
+        EXPECT_EQ(dos::LastError(), dos::kErrAccessDenied) << what;
       }
       EXPECT_EQ(dos::CountedCalls(dos::HostCall::kRead) - before, nth) << what;
       dos::FileClose(h);

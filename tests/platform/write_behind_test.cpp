@@ -80,11 +80,11 @@ TEST_F(WriteBehind, TheFirstFailedBlockEndsTheWritingAndIsReportedLater) {
           for (int i = 0; i < 300 && !refused; ++i) {
             if (Put(behind, i) == -1) {
               refused = i;
-              EXPECT_EQ(dos::LastError(), 39) << what;
+              EXPECT_EQ(dos::LastError(), dos::kErrDiskFull) << what;
             }
           }
           finish = behind.Finish();
-          EXPECT_EQ(dos::LastError(), 39) << what;
+          EXPECT_EQ(dos::LastError(), dos::kErrDiskFull) << what;
         }
         dos::ClearFaults();
         EXPECT_EQ(finish, -1) << what;
@@ -159,7 +159,7 @@ TEST_F(WriteBehind, DevicesLargeBlocksAndEmptyWritesGoStraightThrough) {
   EXPECT_EQ(Read("out.dat"), Blocks(0, 2) + big + BlockText(2) + BlockText(3));
 
   EXPECT_EQ(dos::WriteBehind(99, kBlock).Write("x", 1), -1);
-  EXPECT_EQ(dos::LastError(), 6);
+  EXPECT_EQ(dos::LastError(), dos::kErrInvalidHandle);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ namespace {
 TEST(CriticalErrorReport, PrinterSlotChoosesThePrinterMessageAndIsCleared) {
   const auto r = fw_test::RunWithConsole("", [] {
     g_work_files.printer = 7;  // as while P runs
-    CriticalErrorReport(2);
+    CriticalErrorReport(dos::kNotReady);
     fw_test::ChildPrintf("|%d", g_work_files.printer);
-    CriticalErrorReport(2);  // a later not-ready outside printing
+    CriticalErrorReport(dos::kNotReady);  // a later not-ready outside printing
   });
   EXPECT_TRUE(
       fw_test::SameOutput("\n\r\n\rPrinter not ready.\a\n\r\n\r|0"

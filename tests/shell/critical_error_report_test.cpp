@@ -26,7 +26,8 @@ TEST(CriticalErrorMessage, ChosenByTheCodeAlone) {
       {200, false, other},
   };
   for (const auto& c : cases)
-    EXPECT_STREQ(CriticalErrorMessage(static_cast<uint8_t>(c.code), c.printer_open), c.message)
+    EXPECT_STREQ(CriticalErrorMessage(static_cast<dos::CriticalCode>(c.code), c.printer_open),
+                 c.message)
         << c.code << (c.printer_open ? " printer" : "");
 }
 

@@ -17,17 +17,17 @@ TEST(EnvironmentLookup, TheWholeNameIsCompared) {
   struct Case {
     std::vector<std::string> block;
     const char* name;
-    int found;
+    bool found;
     std::string value;
   } cases[] = {
-      {{"HOME=C:\\", "PATH=C:\\BIN;C:\\DOS"}, "PATH", 1, "C:\\BIN;C:\\DOS"},
-      {{"PATHX=1", "PATH=2"}, "PATH", 1, "2"},
-      {{"PATHX=1"}, "PATH", -1, ""},
-      {{"PAT=1", "PATH"}, "PATH", -1, ""},     // a string without '=' names no variable
-      {{"path=x"}, "PATH", -1, ""},            // case-sensitive
-      {{"PATH=", "PATH=2"}, "PATH", 1, ""},    // the first one wins, empty or not
-      {{"COMSPEC=A=B"}, "COMSPEC", 1, "A=B"},  // the value is what follows the first '='
-      {{}, "PATH", -1, ""},
+      {{"HOME=C:\\", "PATH=C:\\BIN;C:\\DOS"}, "PATH", true, "C:\\BIN;C:\\DOS"},
+      {{"PATHX=1", "PATH=2"}, "PATH", true, "2"},
+      {{"PATHX=1"}, "PATH", false, ""},
+      {{"PAT=1", "PATH"}, "PATH", false, ""},     // a string without '=' names no variable
+      {{"path=x"}, "PATH", false, ""},            // case-sensitive
+      {{"PATH=", "PATH=2"}, "PATH", true, ""},    // the first one wins, empty or not
+      {{"COMSPEC=A=B"}, "COMSPEC", true, "A=B"},  // the value is what follows the first '='
+      {{}, "PATH", false, ""},
   };
   for (const Case& c : cases) {
     std::string block;
@@ -46,11 +46,11 @@ TEST(EnvironmentLookup, NothingIsLostBehindLongVariables) {
   std::string value;
   EXPECT_EQ(LookupInEnvironmentBlock(Block({colors, "PATH=C:\\BIN", "COMSPEC=" + long_path}),
                                      "PATH", value),
-            1);
+            true);
   EXPECT_EQ(value, "C:\\BIN");
   EXPECT_EQ(LookupInEnvironmentBlock(Block({colors, "PATH=C:\\BIN", "COMSPEC=" + long_path}),
                                      "COMSPEC", value),
-            1);
+            true);
   EXPECT_EQ(value, long_path);
 }
 

@@ -44,8 +44,10 @@ TEST(SqueezedName, Table) {
 }
 
 TEST(StoredName, OnlyPlainNamesAreAllowed) {
+  // Device names are plain names here: the Q command asks the platform about
+  // them (dos::IsDeviceName).
   for (const char* ok :
-       {"A", "REPORT.TXT", "X.H", "...A", "a b", "NAME~1.TXT", "CONS.TXT", "NULL"}) {
+       {"A", "REPORT.TXT", "X.H", "...A", "a b", "NAME~1.TXT", "CONS.TXT", "NULL", "CON"}) {
     EXPECT_TRUE(fw::sq::IsAllowedStoredName(ok)) << ok;
   }
   const std::string refused[] = {
@@ -58,11 +60,6 @@ TEST(StoredName, OnlyPlainNamesAreAllowed) {
       "C:A.TXT",
       "A\x01.TXT",
       std::string("A\x7F"),
-      "CON",
-      "prn.txt",
-      "NUL",
-      "LPT1.DOC",
-      "aux",
       "BELL\a",
       std::string(64, 'N'),
   };

@@ -79,7 +79,7 @@ const std::string kHello = "#!/bin/sh\nprintf 'hello %s\\n' \"$1\"\n";
 
 const std::string k60 = "123456789012345678901234567890123456789012345678901234567890";
 
-TEST(ExecTranscript, ExecuteTheEntryAtThePointer) {
+TEST(ExecScreens, ExecuteTheEntryAtThePointer) {
   RunRows({
       {"a batch file with A B: the COMSPEC program gets /c FOO.BAT A B",
        kBatchTree,
@@ -265,7 +265,7 @@ std::string RanAfter(const std::string& line) {
   return Echo(line) + kPressAnyKey + ReRead(7) + kAaa;
 }
 
-TEST(ExecTranscript, InvokeAlongTheInvokePath) {
+TEST(ExecScreens, InvokeAlongTheInvokePath) {
   RunRows({
       {"an empty name (Enter) ends the command",
        kProgs,
@@ -367,7 +367,7 @@ TEST(ExecTranscript, InvokeAlongTheInvokePath) {
 
 // A batch file whose found name is 74 characters long: "/c ", the name, a blank
 // and 48 characters of parameters make the longest tail there is, 126.
-TEST(ExecTranscript, TheLongestTailRunsALongerOneIsRefused) {
+TEST(ExecScreens, TheLongestTailRunsALongerOneIsRefused) {
   const std::string dir = "d1234567/d1234567/d1234567/d1234567/d1234567/d1234567/d1234567";
   const std::string dos_dir =
       "C:\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567";

@@ -39,7 +39,7 @@ Row PrintRow(const char* name, const std::string& content, char answer,
           {{.path = "printer.out", .content = printed}}};
 }
 
-TEST(Transcript, PrintBytes) {
+TEST(PrintScreens, PrintBytes) {
   RunRows({
       PrintRow("CR LF, bare LF and bare CR: CR LF line ends, bare CRs dropped",
                "dos\r\nunix\nold\rmac\n", 'N', "dos\r\nunix\r\noldmac\r\n\f"),
@@ -76,7 +76,7 @@ const std::string kBm = Line(2, "B.TXT", FileRest(2), 'M');
 const std::string kCm = Line(3, "C.TXT", FileRest(2), 'M');
 const std::string kMulti = kA + "M MODE = MULTI-FILE" + kAm;
 
-TEST(Transcript, PrintManyFiles) {
+TEST(PrintScreens, PrintManyFiles) {
   const std::string work_start = StartOf("C:\\WORK", 1000000, 250000, 4);
   const std::string dot = Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)");
   const std::string re_read =
@@ -130,7 +130,7 @@ TEST(Transcript, PrintManyFiles) {
   });
 }
 
-TEST(Transcript, PrinterFailures) {
+TEST(PrintScreens, PrinterFailures) {
   const std::string start = StartOf("C:\\", 1000000, 250000, 3);
   auto multi = [&](const std::string& printer, const std::string& faults = "") {
     return RunSpec{.keys = "MPNUX", .drives = kDrive, .faults = faults, .env = {printer}};
@@ -241,7 +241,7 @@ struct EndPrintCommand {
 // FILEWARD_PRINT_WAIT_MS stands in for dos::kPrintCommandWaitMs: the short one
 // shows the bound (the run's time limit is far below the command's), the long
 // one that ESC ends the wait before it.
-TEST(Transcript, APrintCommandThatNeverEndsIsWaitedForABoundedTime) {
+TEST(PrintScreens, APrintCommandThatNeverEndsIsWaitedForABoundedTime) {
   static_assert(dos::kPrintCommandWaitMs <= 10000, "a few seconds");
   const std::string start = StartOf("C:\\", 1000000, 250000, 3);
   const std::string after_p = "P" + kQuestion + "N";
@@ -281,7 +281,7 @@ TEST(Transcript, APrintCommandThatNeverEndsIsWaitedForABoundedTime) {
 
 // A command left running that ends later is reaped at the next open of the
 // printer: it does not stay behind as a zombie while the program runs on.
-TEST(Transcript, APrintCommandLeftRunningIsReapedOnceItEnds) {
+TEST(PrintScreens, APrintCommandLeftRunningIsReapedOnceItEnds) {
   TempTree tree(kThree);
   EndPrintCommand end{tree.root()};
   pid_t first = 0;

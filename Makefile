@@ -63,8 +63,9 @@ fuzz:
 	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS)
 	@for f in $(BUILD)/fuzz/*_fuzzer; do \
 	  [ -f "$$f" ] && [ -x "$$f" ] || continue; \
-	  name=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name; \
-	  $$f -max_total_time=$(FUZZTIME) -print_final_stats=1 $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	  name=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus/$$name $(BUILD)/fuzz/artifacts fuzz/corpus/$$name; \
+	  $$f -max_total_time=$(FUZZTIME) -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/artifacts/$$name- \
+	    $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`: the binary, the manual page and

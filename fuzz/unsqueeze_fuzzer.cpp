@@ -1,8 +1,8 @@
 // libFuzzer target for the unsqueezer core: any bytes as a squeezed file. The
 // fast decoder must agree with the plain bit-by-bit one on the decision, the
 // bytes, the checksum and the order of block reads and writes, also when a write
-// fails part way. Crashes found here are kept as named cases in
-// tests/squeeze/fuzz_regressions_test.cpp.
+// fails part way. An input that fails here is kept, once fixed, in
+// fuzz/crashers/unsqueeze_fuzzer/ under a name saying what it broke.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

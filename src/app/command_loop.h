@@ -4,9 +4,8 @@
 // caught here; the loop then reports it and goes on with the table as the
 // abandoned command left it.
 
-#include "platform/critical_error.h"
-
 #include "dialogue/run_settings.h"
+#include "platform/critical_error.h"
 #include "table/file_table.h"
 
 namespace fw {

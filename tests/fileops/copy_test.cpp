@@ -93,18 +93,17 @@ constexpr char kLongDest[] = "B:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEE
 static_assert(sizeof kLongDest - 1 == 60);
 
 TEST(CopyCommand, SingleFile) {
-  RunTreeRows({
+  RunRows({
       {"the copy is a new file: the source's exec bit and date are not carried",
        Tree(),
-       [](const TempTree& t) { SetMode(t, "c/w/report.txt", 0755); },
        {.keys = "   CB:\\\rX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "B:\\") + Copying("REPORT.TXT", "B:\\REPORT.TXT") + E(4),
        1,
        {{.path = "b/report.txt", .content = kReport, .mode = NewFileMode(), .written_now = true},
-        {.path = "c/w/report.txt", .mode = 0755u, .mtime = "1990-06-15 10:07:00"}}},
+        {.path = "c/w/report.txt", .mode = 0755u, .mtime = "1990-06-15 10:07:00"}},
+       [](const TempTree& t) { SetMode(t, "c/w/report.txt", 0755); }},
       {"under the fixed clock of test builds the copy gets the clock's time",
        Tree(),
-       {},
        {.keys = "   CB:\\\rX",
         .cwd = "c/w",
         .drives = kDrives,
@@ -114,7 +113,6 @@ TEST(CopyCommand, SingleFile) {
        {{.path = "b/report.txt", .content = kReport, .mtime = "2001-02-03 14:05:06"}}},
       {"A: copies to the root of A, not to A's current directory",
        Tree(),
-       {},
        {.args = {"C:\\W"}, .keys = "   CA:\rX", .cwd = "a/sub", .drives = kDrives},
        To(4) + Ask(true, "A:") + Copying("REPORT.TXT", "A:\\REPORT.TXT") + E(4),
        1,
@@ -122,7 +120,6 @@ TEST(CopyCommand, SingleFile) {
         {.path = "a/sub/report.txt", .exists = false}}},
       {"a new name typed: its host name follows the name-case setting",
        Tree(),
-       {},
        {.keys = "   CB:\\NEW.TXT\rX",
         .cwd = "c/w",
         .drives = kDrives,
@@ -132,14 +129,12 @@ TEST(CopyCommand, SingleFile) {
        {{.path = "b/NEW.TXT", .content = kReport}, {.path = "b/new.txt", .exists = false}}},
       {"B:\\SUB without a final backslash names the file SUB in B's root",
        Tree(),
-       {},
        {.keys = "   CB:\\SUB\rX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "B:\\SUB") + Copying("REPORT.TXT", "B:\\SUB") + E(4),
        1,
        {{.path = "b/sub", .content = kReport, .is_dir = false}}},
       {"B:\\SUB an existing directory: the question, then the create fails",
        Tree({{.path = "b/sub/"}}),
-       {},
        {.keys = "   CB:\\SUB\rYX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "B:\\SUB") + Exists("B:\\SUB", 'Y') +
            Msg("Cannot create destination file.") + E(4),
@@ -147,14 +142,12 @@ TEST(CopyCommand, SingleFile) {
        {{.path = "b/sub", .is_dir = true}, {.path = "c/w/report.txt", .content = kReport}}},
       {"an existing file, declined: nothing is written",
        Tree({{.path = "b/report.txt", .content = "old"}}),
-       {},
        {.keys = "   CB:\\\rnX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "B:\\") + Exists("B:\\REPORT.TXT", 'N') + E(4),
        1,
        {{.path = "b/report.txt", .content = "old"}}},
       {"an existing file, confirmed: overwritten",
        Tree({{.path = "b/report.txt", .content = "older and longer"}}),
-       {},
        {.keys = "   CB:\\\ryX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "B:\\") + Exists("B:\\REPORT.TXT", 'Y') +
            Copying("REPORT.TXT", "B:\\REPORT.TXT") + E(4),
@@ -162,21 +155,18 @@ TEST(CopyCommand, SingleFile) {
        {{.path = "b/report.txt", .content = kReport}}},
       {"the current directory with a backslash: over itself, then the header",
        Tree(),
-       {},
        {.keys = "   CC:\\W\\\rX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "C:\\W\\") + Msg("Cannot copy file over itself.") + kHeader + E(4),
        1,
        {{.path = "c/w/report.txt", .content = kReport}}},
       {"a 0-byte source gives an empty copy",
        Tree(),
-       {},
        {.keys = "     CB:\\\rX", .cwd = "c/w", .drives = kDrives},
        To(6) + Ask(true, "B:\\") + Copying("ZERO.TXT", "B:\\ZERO.TXT") + E(6),
        1,
        {{.path = "b/zero.txt", .content = ""}}},
       {"a source of exactly 20,000 bytes, to the current drive: the header follows",
        Tree(),
-       {},
        {.keys = "  CC:\\W\\SUB\\\rX", .cwd = "c/w", .drives = kDrives},
        To(3) + Ask(true, "C:\\W\\SUB\\") + Copying("BIG.TXT", "C:\\W\\SUB\\BIG.TXT") + kHeader +
            E(3),
@@ -184,14 +174,12 @@ TEST(CopyCommand, SingleFile) {
        {{.path = "c/w/sub/big.txt", .content = kBig}}},
       {"no drive letter: relative to the current directory, no header",
        Tree(),
-       {},
        {.keys = "   CSUB\\\rX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "SUB\\") + Copying("REPORT.TXT", "SUB\\REPORT.TXT") + E(4),
        1,
        {{.path = "c/w/sub/report.txt", .content = kReport}}},
       {"60 characters are typed, the 61st refused; the path with the name is held whole",
        Tree({{.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/"}}),
-       {},
        {.keys = "   CB:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\X\rX",
         .cwd = "c/w",
         .drives = kDrives},
@@ -203,14 +191,12 @@ TEST(CopyCommand, SingleFile) {
         {.path = "b/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gg/x", .exists = false}}},
       {"ESC: nothing more is printed",
        Tree(),
-       {},
        {.keys = "   CB:\x1bX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "B:") + E(4),
        1,
        {{.path = "b/report.txt", .exists = false}}},
       {"a source that cannot be opened: the disk-change re-read",
        Tree(),
-       {},
        {.keys = "   CB:\\\rX", .cwd = "c/w", .drives = kDrives, .faults = "open:1:ENOENT"},
        To(4) + Ask(true, "B:\\") + Msg("You have changed diskettes.. Re-reading directory..") +
            kReadingDirectory + kHeader + E(1),
@@ -218,7 +204,6 @@ TEST(CopyCommand, SingleFile) {
        {{.path = "b/report.txt", .exists = false}}},
       {"a directory that does not exist: the create fails",
        Tree(),
-       {},
        {.keys = "   CB:\\NONE\\\rX", .cwd = "c/w", .drives = kDrives},
        To(4) + Ask(true, "B:\\NONE\\") + Msg("Cannot create destination file.") + E(4),
        1,
@@ -235,25 +220,25 @@ TEST(CopyCommand, CopyNeverOverwritesItsSource) {
     MakeHardLink(t, "c/w/report.txt", "a/my long report.text");
   };
   const std::string drives = kDrives + ",D={root}/c/w";
-  std::vector<TreeRow> rows;
+  std::vector<Row> rows;
   for (const char* typed :
        {"REPORT.TXT", ".\\REPORT.TXT", "..\\W\\REPORT.TXT", "C:REPORT.TXT", "SUB\\..\\REPORT.TXT",
         "A:\\LINK.TXT", "A:\\HARD.TXT", "A:\\MYLONG~1.TEX", "D:\\", "D:REPORT.TXT"}) {
     std::string expected = To(4) + Ask(true, typed) + Msg("Cannot copy file over itself.");
     if (typed[0] == 'C') expected += kHeader;
-    rows.push_back({typed,
-                    Tree(),
-                    links,
-                    {.args = {"C:\\W"},
-                     .keys = std::string("   C") + typed + "\rX",
-                     .cwd = "c/w",
-                     .drives = drives},
-                    expected + E(4),
-                    1,
-                    {{.path = "c/w/report.txt", .content = kReport},
-                     {.path = "a/link.txt", .is_link = true}}});
+    rows.push_back(
+        {typed,
+         Tree(),
+         {.args = {"C:\\W"},
+          .keys = std::string("   C") + typed + "\rX",
+          .cwd = "c/w",
+          .drives = drives},
+         expected + E(4),
+         1,
+         {{.path = "c/w/report.txt", .content = kReport}, {.path = "a/link.txt", .is_link = true}},
+         links});
   }
-  RunTreeRows(rows);
+  RunRows(rows);
 }
 
 // C:\K holds host files with long names and one with mixed case; the copy keeps
@@ -274,10 +259,9 @@ TEST(CopyCommand, ACopyKeepsTheHostName) {
     return Line(n, names[n - 1], n <= 2 ? kDirRest : Rest(sizes[n - 1]), mode);
   };
   const std::string to5 = start + " " + line(2) + " " + line(3) + " " + line(4) + " " + line(5);
-  RunTreeRows({
+  RunRows({
       {"the untagged files into a directory, names of any case kept whatever the setting",
        tree,
-       {},
        {.keys = "MCB:\rUNX", .cwd = "c/k", .drives = kDrives, .env = {"FILEWARD_CASE=upper"}},
        start + kMulti + line(1, 'M') + Ask(false, "B:") + Select('U') + Verify('N') +
            Copying("MAKEFILE", "B:\\MAKEFILE") + Copying("REPORT~1.PDF", "B:\\REPORT~1.PDF") +
@@ -291,7 +275,6 @@ TEST(CopyCommand, ACopyKeepsTheHostName) {
         {.path = "b/stdc-p~1.h", .exists = false}}},
       {"one file under its own DOS name typed",
        tree,
-       {},
        {.keys = "    CB:\\STDC-P~1.H\rX", .cwd = "c/k", .drives = kDrives},
        to5 + Ask(true, "B:\\STDC-P~1.H") + Copying("STDC-P~1.H", "B:\\STDC-P~1.H") + line(5),
        1,
@@ -299,7 +282,6 @@ TEST(CopyCommand, ACopyKeepsTheHostName) {
         {.path = "b/stdc-p~1.h", .exists = false}}},
       {"one file under another name typed: that name",
        tree,
-       {},
        {.keys = "    CB:\\PREDEF.H\rX", .cwd = "c/k", .drives = kDrives},
        to5 + Ask(true, "B:\\PREDEF.H") + Copying("STDC-P~1.H", "B:\\PREDEF.H") + line(5),
        1,
@@ -318,10 +300,9 @@ TEST(CopyCommand, MultiFile) {
   const std::string tag_three = kMStart + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(20000) +
                                 E(4, 'M') + "+" + Tagged(20011) + E(5, 'M') + " " + E(6, 'M') +
                                 "+" + Tagged(20011) + E(1, 'M');
-  RunTreeRows({
+  RunRows({
       {"B:\\SUB names the directory SUB",
        Tree({{.path = "b/sub/"}}),
-       {},
        {.keys = kTagReportKeys + "CB:\\SUB\rTnX", .cwd = "c/w", .drives = kDrives},
        kTagReport + Ask(false, "B:\\SUB") + Select('T') + Verify('N') +
            Copying("REPORT.TXT", "B:\\SUB\\REPORT.TXT") + "\n\r" + E(5, 'M'),
@@ -329,7 +310,6 @@ TEST(CopyCommand, MultiFile) {
        {{.path = "b/sub/report.txt", .content = kReport}}},
       {"B:\\SUB\\ is the same directory",
        Tree({{.path = "b/sub/"}}),
-       {},
        {.keys = kTagReportKeys + "CB:\\SUB\\\rTnX", .cwd = "c/w", .drives = kDrives},
        kTagReport + Ask(false, "B:\\SUB\\") + Select('T') + Verify('N') +
            Copying("REPORT.TXT", "B:\\SUB\\REPORT.TXT") + "\n\r" + E(5, 'M'),
@@ -337,19 +317,16 @@ TEST(CopyCommand, MultiFile) {
        {{.path = "b/sub/report.txt", .content = kReport}}},
       {"C:\\W is the current directory: refused, no header",
        Tree(),
-       {},
        {.keys = "MCC:\\W\rX", .cwd = "c/w", .drives = kDrives},
        kMStart + Ask(false, "C:\\W") + Msg("Cannot copy files to same directory.") + E(1, 'M'),
        1},
       {"C:\\W\\ likewise",
        Tree(),
-       {},
        {.keys = "MCC:\\W\\\rX", .cwd = "c/w", .drives = kDrives},
        kMStart + Ask(false, "C:\\W\\") + Msg("Cannot copy files to same directory.") + E(1, 'M'),
        1},
       {"without verification an existing file is overwritten without a question",
        Tree({{.path = "b/report.txt", .content = "old"}}),
-       {},
        {.keys = kTagReportKeys + "CB:\rTNX", .cwd = "c/w", .drives = kDrives},
        kTagReport + Ask(false, "B:") + Select('T') + Verify('N') +
            Copying("REPORT.TXT", "B:\\REPORT.TXT") + "\n\r" + E(5, 'M'),
@@ -358,7 +335,6 @@ TEST(CopyCommand, MultiFile) {
       {"copied, declined and refused entries all become A; Retag shows them",
        Tree({{.path = "b/report.txt", .content = "old"},
              {.path = "b/zero.txt", .content = "keep", .read_only = true}}),
-       {},
        {.keys = "M  ++ +CB:\rTYNYAX", .cwd = "c/w", .drives = kDrives},
        tag_three + Ask(false, "B:") + Select('T') + Verify('Y') +
            Copying("BIG.TXT", "B:\\BIG.TXT") + Exists("B:\\REPORT.TXT", 'N') +
@@ -371,7 +347,6 @@ TEST(CopyCommand, MultiFile) {
         {.path = "b/zero.txt", .content = "keep"}}},
       {"a source that cannot be opened ends the run; the re-read leaves no marks for A",
        Tree(),
-       {},
        {.keys = "M  ++CB:\rTNAX", .cwd = "c/w", .drives = kDrives, .faults = "open:2:ENOENT"},
        kMStart + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(20000) + E(4, 'M') + "+" +
            Tagged(20011) + E(5, 'M') + Ask(false, "B:") + Select('T') + Verify('N') +
@@ -382,7 +357,6 @@ TEST(CopyCommand, MultiFile) {
        {{.path = "b/big.txt", .content = kBig}, {.path = "b/report.txt", .exists = false}}},
       {"the untagged set passes over the directories among it",
        Tree(),
-       {},
        {.keys = "MCB:\rUnX", .cwd = "c/w", .drives = kDrives},
        kMStart + Ask(false, "B:") + Select('U') + Verify('N') + Copying("BIG.TXT", "B:\\BIG.TXT") +
            Copying("REPORT.TXT", "B:\\REPORT.TXT") + Copying("ZERO.TXT", "B:\\ZERO.TXT") + "\n\r" +
@@ -394,13 +368,11 @@ TEST(CopyCommand, MultiFile) {
         {.path = "b/sub", .exists = false}}},
       {"a selection key neither T nor U: a line break, then the header rule",
        Tree(),
-       {},
        {.keys = "MCC:\\W\\SUB\rxX", .cwd = "c/w", .drives = kDrives},
        kMStart + Ask(false, "C:\\W\\SUB") + Select('X') + "\n\r" + kHeader + E(1, 'M'),
        1},
       {"a destination that is the source under another drive letter is passed over",
        Tree(),
-       {},
        {.args = {"C:\\W"},
         .keys = kTagReportKeys + "CD:\rTNAX",
         .cwd = "c/w",
@@ -413,10 +385,9 @@ TEST(CopyCommand, MultiFile) {
 }
 
 TEST(CopyCommand, FailingReadsAndWrites) {
-  RunTreeRows({
+  RunRows({
       {"a read that fails without a critical error: the partial copy is deleted",
        Tree(),
-       {},
        {.keys = "   CB:\\\rX", .cwd = "c/w", .drives = kDrives, .faults = "read:1:EACCES"},
        To(4) + Ask(true, "B:\\") + Copying("REPORT.TXT", "B:\\REPORT.TXT") +
            Msg("Cannot read source file.") + E(4),
@@ -424,7 +395,6 @@ TEST(CopyCommand, FailingReadsAndWrites) {
        {{.path = "b/report.txt", .exists = false}, {.path = "c/w/report.txt", .content = kReport}}},
       {"a failing read ends a MULTI-FILE run",
        Tree(),
-       {},
        {.keys = "MCB:\rUN X", .cwd = "c/w", .drives = kDrives, .faults = "read:1:EACCES"},
        kMStart + Ask(false, "B:") + Select('U') + Verify('N') + Copying("BIG.TXT", "B:\\BIG.TXT") +
            Msg("Cannot read source file.") + "\n\r" + E(1, 'M') + " " + E(2, 'M'),
@@ -432,7 +402,6 @@ TEST(CopyCommand, FailingReadsAndWrites) {
        {{.path = "b/big.txt", .exists = false}, {.path = "b/report.txt", .exists = false}}},
       {"a full disk stays full: \"Disk is full...\" once, the partial copy gone, no further file",
        Tree(),
-       {},
        {.keys = "MCB:\rUNX", .cwd = "c/w", .drives = kDrives, .faults = "write:1+:ENOSPC"},
        kMStart + Ask(false, "B:") + Select('U') + Verify('N') + Copying("BIG.TXT", "B:\\BIG.TXT") +
            Msg("Disk is full...") + "\n\r" + E(1, 'M'),
@@ -440,7 +409,6 @@ TEST(CopyCommand, FailingReadsAndWrites) {
        {{.path = "b/big.txt", .exists = false}, {.path = "b/report.txt", .exists = false}}},
       {"a write failure reported only at the close: the copy is deleted as on a full disk",
        Tree(),
-       {},
        {.keys = "MCB:\rUNX", .cwd = "c/w", .drives = kDrives, .faults = "close:1+:EDQUOT"},
        kMStart + Ask(false, "B:") + Select('U') + Verify('N') + Copying("BIG.TXT", "B:\\BIG.TXT") +
            Msg("Disk is full...") + "\n\r" + E(1, 'M'),
@@ -448,7 +416,6 @@ TEST(CopyCommand, FailingReadsAndWrites) {
        {{.path = "b/big.txt", .exists = false}, {.path = "b/report.txt", .exists = false}}},
       {"a read-only drive: write protect, nothing written",
        Tree(),
-       {},
        {.keys = "   CB:\\\rX", .cwd = "c/w", .drives = kDrives + ",B={root}/b:ro"},
        To(4) + Ask(true, "B:\\") +
            Msg("Disk is write protected -- Remove protective tab and try again.") + E(4),
@@ -489,7 +456,7 @@ TEST(CopyCommand, CriticalErrorsLeaveNothingOpen) {
         SameOutput(start + Ask(true, "B:\\") + c.before_report + report + line, run.result.out));
     EXPECT_TRUE(run.open_in_tree.empty()) << run.open_in_tree.front();
     EXPECT_EQ(run.result.exit_code, 1);
-    CheckEntries(t, {{.path = "c/w/big.dat", .content = big}});
+    CheckFiles(t, {{.path = "c/w/big.dat", .content = big}});
   }
 }
 
@@ -540,8 +507,8 @@ TEST(CopyCommand, RealFullDisk) {
     EXPECT_EQ(r.out.find("Copying B.TXT"), std::string::npos);
     EXPECT_EQ(r.out.find("Disk is full"), r.out.rfind("Disk is full"));
     const std::string out_dir = source_on_tmpfs ? "b/out/" : "b/";
-    CheckEntries(t, {{.path = out_dir + "a.txt", .exists = false},
-                     {.path = out_dir + "b.txt", .exists = false}});
+    CheckFiles(t, {{.path = out_dir + "a.txt", .exists = false},
+                   {.path = out_dir + "b.txt", .exists = false}});
     ASSERT_EQ(::umount(mnt.c_str()), 0);
   }
 }

@@ -83,14 +83,13 @@ std::string Prompted(char answer) {
 }
 std::string Select(char answer) { return SelectionPrompt("Delete") + answer + "\n\r"; }
 
-const std::vector<EntryCheck> kSubGone = {{.path = "c/w/sub", .exists = false},
-                                          {.path = "c/w", .is_dir = true}};
+const std::vector<FileCheck> kSubGone = {{.path = "c/w/sub", .exists = false},
+                                         {.path = "c/w", .is_dir = true}};
 
 TEST(DeleteCommand, SingleFile) {
-  RunTreeRows({
+  RunRows({
       {"a file: deleted, the table compacted, the pointer keeps its place",
        Tree(),
-       {},
        {.keys = "  DYX", .cwd = "c/w", .drives = kDrives},
        To(3) + "D\n\r" + Ask("A.TXT", 'Y') + Header(7) + L(3, "B.TXT"),
        1,
@@ -98,14 +97,12 @@ TEST(DeleteCommand, SingleFile) {
         {.path = "c/w/b.txt", .content = std::string(200, 'b')}}},
       {"declined: nothing deleted, no header",
        Tree(),
-       {},
        {.keys = "  DNX", .cwd = "c/w", .drives = kDrives},
        To(3) + "D\n\r" + Ask("A.TXT", 'N') + E(3),
        1,
        {{.path = "c/w/a.txt", .content = std::string(100, 'a')}}},
       {"an empty directory is removed at once",
        Tree(),
-       {},
        {.keys = "     DYX", .cwd = "c/w", .drives = kDrives},
        To(6) + "D\n\r" + Ask("EMPTY", 'Y') + Removing("C:\\W\\EMPTY") + Header(7) + L(6, "RO.TXT"),
        1,
@@ -113,7 +110,6 @@ TEST(DeleteCommand, SingleFile) {
       {"a full directory: the question, then the whole tree with hidden, system and read-only "
        "files; the last entry deleted puts the pointer on the first",
        Tree(),
-       {},
        {.keys = "       DYYX", .cwd = "c/w", .drives = kDrives},
        To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'Y') +
            Header(7) + E(1),
@@ -121,7 +117,6 @@ TEST(DeleteCommand, SingleFile) {
        kSubGone},
       {"a full directory, the question declined: all of it stays",
        Tree(),
-       {},
        {.keys = "       DYNX", .cwd = "c/w", .drives = kDrives},
        To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'N') + E(8),
        1,
@@ -129,27 +124,23 @@ TEST(DeleteCommand, SingleFile) {
         {.path = "c/w/sub/all.bin", .content = "x"}}},
       {"\".\" and \"..\" are left alone without a word",
        Tree(),
-       {},
        {.keys = " DYX", .cwd = "c/w", .drives = kDrives},
        To(2) + "D\n\r" + Ask("..", 'Y') + E(2),
        1},
       {"a read-only file: the second question, then it is gone",
        Tree(),
-       {},
        {.keys = "      DYYX", .cwd = "c/w", .drives = kDrives},
        To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'Y') + Header(7) + L(7, "SUB"),
        1,
        {{.path = "c/w/ro.txt", .exists = false}}},
       {"a read-only file, the second question declined: it stays",
        Tree(),
-       {},
        {.keys = "      DYNX", .cwd = "c/w", .drives = kDrives},
        To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'N') + E(7),
        1,
        {{.path = "c/w/ro.txt", .content = "ro", .mode = 0444u}}},
       {"a read-only file the disk still refuses once cleared: it stays in the table",
        Tree(),
-       {},
        {.keys = "      DYYX", .cwd = "c/w", .drives = kDrives, .faults = "unlink:1:EACCES"},
        To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'Y') + E(7),
        1,
@@ -158,7 +149,6 @@ TEST(DeleteCommand, SingleFile) {
        {{.path = "c/"},
         {.path = "c/a.txt", .content = "a"},
         {.path = "c/io.sys", .content = "io", .dos_attr = 0x07, .read_only = true}},
-       {},
        {.keys = " DYYX", .cwd = "c", .drives = kDrives},
        StartOf("C:\\", 1000000, 250000, 2) + Line(1, "A.TXT", Rest(1)) + " " +
            Line(2, "IO.SYS", Rest(2, "RHS")) + "D\n\r" + Ask("IO.SYS", 'Y') +
@@ -168,7 +158,6 @@ TEST(DeleteCommand, SingleFile) {
        {{.path = "c/io.sys", .exists = false}, {.path = "c/a.txt", .content = "a"}}},
       {"the only entry: an empty table and no current entry",
        {{.path = "c/"}, {.path = "c/only.txt", .content = "1"}},
-       {},
        {.keys = "DYX", .cwd = "c", .drives = kDrives},
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "ONLY.TXT", Rest(1)) + "D\n\r" +
            Ask("ONLY.TXT", 'Y') + "\n\r\n\r" + StatusHeader("C:\\", 1000000, 250000, 0) +
@@ -177,7 +166,6 @@ TEST(DeleteCommand, SingleFile) {
        {{.path = "c/only.txt", .exists = false}}},
       {"at a drive's root the path has no doubled backslash",
        {{.path = "c/"}, {.path = "c/sub/"}, {.path = "c/sub/f.txt", .content = "f"}},
-       {},
        {.keys = "DYYX", .cwd = "c", .drives = kDrives},
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "SUB", kDirRest) + "D\n\r" + Ask("SUB", 'Y') +
            Removing("C:\\SUB") + HasFiles("SUB", 'Y') + "\n\r\n\r" +
@@ -186,7 +174,6 @@ TEST(DeleteCommand, SingleFile) {
        {{.path = "c/sub", .exists = false}}},
       {"a read-only drive: write protect, nothing deleted",
        Tree(),
-       {},
        {.keys = "  DYX", .cwd = "c/w", .drives = kDrives + ":ro"},
        To(3) + "D\n\r" + Ask("A.TXT", 'Y') +
            Msg("Disk is write protected -- Remove protective tab and try again.") + E(3),
@@ -194,7 +181,6 @@ TEST(DeleteCommand, SingleFile) {
        {{.path = "c/w/a.txt", .content = std::string(100, 'a')}}},
       {"a read-only drive: a directory is not emptied",
        Tree(),
-       {},
        {.keys = "       DYX", .cwd = "c/w", .drives = kDrives + ":ro"},
        To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") +
            Msg("Disk is write protected -- Remove protective tab and try again.") + E(8),
@@ -209,7 +195,7 @@ TEST(DeleteCommand, MultiFile) {
   const std::string tag_abc = mstart + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(100) +
                               E(4, 'M') + "+" + Tagged(300) + E(5, 'M') + "+" + Tagged(600) +
                               E(6, 'M');
-  RunTreeRows({
+  RunRows({
       {"untagged, not prompted: every entry tried, dots and directories too; the read-only "
        "question still comes",
        {{.path = "c/"},
@@ -217,7 +203,6 @@ TEST(DeleteCommand, MultiFile) {
         {.path = "c/w/a.txt", .content = std::string(100, 'a')},
         {.path = "c/w/empty/"},
         {.path = "c/w/ro.txt", .content = "ro", .read_only = true}},
-       {},
        {.keys = "MDUNYX", .cwd = "c/w", .drives = kDrives},
        StartOf("C:\\W", 1000000, 250000, 5) + E(1) + kMulti + E(1, 'M') + "D\n\r" + Select('U') +
            Prompted('N') + Deleting(".") + Deleting("..") + Deleting("A.TXT") + Deleting("EMPTY") +
@@ -229,7 +214,6 @@ TEST(DeleteCommand, MultiFile) {
         {.path = "c/w/ro.txt", .exists = false}}},
       {"three tagged files of 100, 200 and 300 bytes, prompted: the tag total drops by 600",
        Tree(),
-       {},
        {.keys = "M  +++DTYYYY   +X", .cwd = "c/w", .drives = kDrives},
        tag_abc + "D\n\r" + Select('T') + Prompted('Y') + Ask("A.TXT", 'Y') + Ask("B.TXT", 'Y') +
            Ask("C.TXT", 'Y') + Header(5) + E(1, 'M') + " " + L(2, "..", 'M') + " " +
@@ -240,7 +224,6 @@ TEST(DeleteCommand, MultiFile) {
         {.path = "c/w/c.txt", .exists = false}}},
       {"declining every question: nothing deleted, no header",
        Tree(),
-       {},
        {.keys = "M  +++DTYNNNX", .cwd = "c/w", .drives = kDrives},
        tag_abc + "D\n\r" + Select('T') + Prompted('Y') + Ask("A.TXT", 'N') + Ask("B.TXT", 'N') +
            Ask("C.TXT", 'N') + E(6, 'M'),
@@ -248,7 +231,6 @@ TEST(DeleteCommand, MultiFile) {
        {{.path = "c/w/a.txt", .content = std::string(100, 'a')}}},
       {"an answer other than Y or N to the prompt question deletes nothing",
        Tree(),
-       {},
        {.keys = "M  +DTxX", .cwd = "c/w", .drives = kDrives},
        mstart + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(100) + E(4, 'M') + "D\n\r" +
            Select('T') + Prompted('X') + E(4, 'M'),
@@ -256,13 +238,11 @@ TEST(DeleteCommand, MultiFile) {
        {{.path = "c/w/a.txt", .content = std::string(100, 'a')}}},
       {"a selection key neither T nor U deletes nothing",
        Tree(),
-       {},
        {.keys = "MDxX", .cwd = "c/w", .drives = kDrives},
        mstart + "D\n\r" + Select('X') + E(1, 'M'),
        1},
       {"the second entry deleted with the pointer on the fifth: the fifth place holds the sixth",
        Tree(),
-       {},
        {.keys = "M  +  DTNX", .cwd = "c/w", .drives = kDrives},
        mstart + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(100) + E(4, 'M') + " " +
            E(5, 'M') + " " + E(6, 'M') + "D\n\r" + Select('T') + Prompted('N') + Deleting("A.TXT") +
@@ -280,10 +260,10 @@ TEST(DeleteCommand, LinksAreDeletedAsLinks) {
     MakeSymlink(t, "../../outside/keep.txt", "c/w/sub/filelink");
     SetMtime(t, "c/w/sub", kDefaultTime);
   };
-  const std::vector<EntryCheck> outside = {
+  const std::vector<FileCheck> outside = {
       {.path = "c/outside/keep.txt", .content = "kept", .mode = 0444u, .dos_attrib = ""},
       {.path = "c/outside", .is_dir = true, .mode = 0755u}};
-  auto with = [&](std::vector<EntryCheck> more) {
+  auto with = [&](std::vector<FileCheck> more) {
     more.insert(more.end(), outside.begin(), outside.end());
     return more;
   };
@@ -303,29 +283,29 @@ TEST(DeleteCommand, LinksAreDeletedAsLinks) {
   std::string with_flink = StartOf("C:\\W", 1000000, 250000, 9) + E(1);
   for (int i = 2; i <= 6; ++i) with_flink += " " + E(i);
   with_flink += " " + Line(7, "FLINK.TXT", Rest(4, "R.."));
-  RunTreeRows({
+  RunRows({
       {"links inside a tree being emptied: removed, their targets untouched",
        Tree(),
-       in_sub,
        {.keys = "       DYYX", .cwd = "c/w", .drives = kDrives},
        To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'Y') +
            Header(7) + E(1),
        1,
-       with(kSubGone)},
+       with(kSubGone),
+       in_sub},
       {"the entry itself a link to a directory: removing it removes the link only",
        Tree(),
-       lnk,
        {.keys = "      DYX", .cwd = "c/w", .drives = kDrives},
        nine + "D\n\r" + Ask("LNK", 'Y') + Removing("C:\\W\\LNK") + Header(8) + L(7, "RO.TXT"),
        1,
-       with({{.path = "c/w/lnk", .exists = false}})},
+       with({{.path = "c/w/lnk", .exists = false}}),
+       lnk},
       {"the entry a link to a read-only file: the link goes, the target keeps its bit",
        Tree(),
-       flink,
        {.keys = "      DYX", .cwd = "c/w", .drives = kDrives},
        with_flink + "D\n\r" + Ask("FLINK.TXT", 'Y') + Header(8) + L(7, "RO.TXT"),
        1,
-       with({{.path = "c/w/flink.txt", .exists = false}})},
+       with({{.path = "c/w/flink.txt", .exists = false}}),
+       flink},
   });
 }
 
@@ -342,20 +322,19 @@ TEST(DeleteCommand, ABindMountInsideTheTreeStays) {
   EXPECT_TRUE(SameOutput(
       To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'Y') + E(8),
       r.out));
-  CheckEntries(t, {{.path = "c/outside/keep.txt", .content = "kept"},
-                   {.path = "c/w/sub/bound/keep.txt", .content = "kept"},
-                   {.path = "c/w/sub/deep", .exists = false},
-                   {.path = "c/w/sub/ro.dat", .exists = false}});
+  CheckFiles(t, {{.path = "c/outside/keep.txt", .content = "kept"},
+                 {.path = "c/w/sub/bound/keep.txt", .content = "kept"},
+                 {.path = "c/w/sub/deep", .exists = false},
+                 {.path = "c/w/sub/ro.dat", .exists = false}});
   ASSERT_EQ(::umount(bound.c_str()), 0);
 }
 
 TEST(DeleteCommand, AnEntryAlreadyCopiedLeavesTheTagTotal) {
   // A.TXT is tagged (100) and copied (marked A); deleting it lowers the total,
   // so tagging B.TXT shows 200.
-  RunTreeRows({
+  RunRows({
       {"tag, copy, delete, tag",
        Tree(),
-       {},
        {.keys = "M  +CEMPTY\\\rTNMBDY+X", .cwd = "c/w", .drives = kDrives},
        To(1) + kMulti + E(1, 'M') + " " + E(2, 'M') + " " + E(3, 'M') + "+" + Tagged(100) +
            E(4, 'M') + "C\n\r\n\rCopy to what drive\\dir? EMPTY\\" +
@@ -385,9 +364,9 @@ TEST(DeleteCommand, CriticalErrorsInTheWalkLeaveNothingOpen) {
     ASSERT_TRUE(run.reached) << Visible(run.result.out);
     EXPECT_TRUE(SameOutput(before + report + E(8), run.result.out));
     EXPECT_TRUE(run.open_in_tree.empty()) << run.open_in_tree.front();
-    CheckEntries(t, {{.path = "c/w/sub", .is_dir = true},
-                     {.path = "c/w/a.txt", .content = std::string(100, 'a')},
-                     {.path = "c/outside/keep.txt", .content = "kept"}});
+    CheckFiles(t, {{.path = "c/w/sub", .is_dir = true},
+                   {.path = "c/w/a.txt", .content = std::string(100, 'a')},
+                   {.path = "c/outside/keep.txt", .content = "kept"}});
   }
 }
 
@@ -402,13 +381,12 @@ TEST(DeleteCommand, ToTheTrash) {
     return "\n\r" + name + " cannot go to the trash. Delete for good (Y/N)? " + answer;
   };
   struct TrashRow {
-    TreeRow row;
+    Row row;
     std::vector<std::string> trashed{};  // host names under c/w that are in the trash now
   };
   const std::vector<TrashRow> rows = {
       {{"a file goes to the trash",
         Tree(),
-        {},
         {.keys = "  DYX", .cwd = "c/w", .drives = kDrives, .env = on},
         To(3) + "D\n\r" + Ask("A.TXT", 'Y') + Header(7) + L(3, "B.TXT"),
         1,
@@ -417,7 +395,6 @@ TEST(DeleteCommand, ToTheTrash) {
        {"a.txt"}},
       {{"a full directory: the question, then the whole tree goes, dot files too",
         Tree(),
-        {},
         {.keys = "       DYYX", .cwd = "c/w", .drives = kDrives, .env = on},
         To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'Y') +
             Header(7) + E(1),
@@ -429,7 +406,6 @@ TEST(DeleteCommand, ToTheTrash) {
        {"sub"}},
       {{"a full directory, the question declined: nothing goes",
         Tree(),
-        {},
         {.keys = "       DYNX", .cwd = "c/w", .drives = kDrives, .env = on},
         To(8) + "D\n\r" + Ask("SUB", 'Y') + Removing("C:\\W\\SUB") + HasFiles("SUB", 'N') + E(8),
         1,
@@ -437,7 +413,6 @@ TEST(DeleteCommand, ToTheTrash) {
          {.path = "xdg/Trash/files/sub", .exists = false}}}},
       {{"an empty directory goes at once",
         Tree(),
-        {},
         {.keys = "     DYX", .cwd = "c/w", .drives = kDrives, .env = on},
         To(6) + "D\n\r" + Ask("EMPTY", 'Y') + Removing("C:\\W\\EMPTY") + Header(7) + L(6, "RO.TXT"),
         1,
@@ -446,7 +421,6 @@ TEST(DeleteCommand, ToTheTrash) {
        {"empty"}},
       {{"a read-only file: the second question, then it goes as it is",
         Tree(),
-        {},
         {.keys = "      DYYX", .cwd = "c/w", .drives = kDrives, .env = on},
         To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'Y') + Header(7) + L(7, "SUB"),
         1,
@@ -455,14 +429,12 @@ TEST(DeleteCommand, ToTheTrash) {
        {"ro.txt"}},
       {{"a read-only file, the second question declined: it stays",
         Tree(),
-        {},
         {.keys = "      DYNX", .cwd = "c/w", .drives = kDrives, .env = on},
         To(7) + "D\n\r" + Ask("RO.TXT", 'Y') + ReadOnly("RO.TXT", 'N') + E(7),
         1,
         {{.path = "c/w/ro.txt", .content = "ro"}, {.path = "xdg/Trash", .exists = false}}}},
       {{"a move the disk refuses: the file stays without a word, no info file is left",
         Tree(),
-        {},
         {.keys = "  DYX", .cwd = "c/w", .drives = kDrives, .faults = "rename:1:EACCES", .env = on},
         To(3) + "D\n\r" + Ask("A.TXT", 'Y') + E(3),
         1,
@@ -470,7 +442,6 @@ TEST(DeleteCommand, ToTheTrash) {
          {.path = "xdg/Trash/info/a.txt.trashinfo", .exists = false}}}},
       {{"a read-only drive has no trash: asked, declined, kept",
         Tree(),
-        {},
         {.keys = "  DYNX", .cwd = "c/w", .drives = kDrives + ":ro", .env = on},
         To(3) + "D\n\r" + Ask("A.TXT", 'Y') + for_good("A.TXT", 'N') + E(3),
         1,
@@ -478,7 +449,6 @@ TEST(DeleteCommand, ToTheTrash) {
          {.path = "xdg/Trash", .exists = false}}}},
       {{"a read-only drive, for good: write protect as without the trash",
         Tree(),
-        {},
         {.keys = "  DYYX", .cwd = "c/w", .drives = kDrives + ":ro", .env = on},
         To(3) + "D\n\r" + Ask("A.TXT", 'Y') + for_good("A.TXT", 'Y') + wp + E(3),
         1,
@@ -490,7 +460,6 @@ TEST(DeleteCommand, ToTheTrash) {
          {.path = "c/w/a.txt", .content = std::string(100, 'a')},
          {.path = "c/w/empty/"},
          {.path = "c/w/ro.txt", .content = "ro", .read_only = true}},
-        {},
         {.keys = "MDUNNYX", .cwd = "c/w", .drives = kDrives + ":ro", .env = on},
         StartOf("C:\\W", 1000000, 250000, 5) + E(1) + kMulti + E(1, 'M') + "D\n\r" + Select('U') +
             Prompted('N') + Deleting(".") + Deleting("..") + Deleting("A.TXT") +
@@ -502,14 +471,12 @@ TEST(DeleteCommand, ToTheTrash) {
          {.path = "c/w/ro.txt", .content = "ro"}}}},
       {{"the setting off: deleted for good, no trash made",
         Tree(),
-        {},
         {.keys = "  DYX", .cwd = "c/w", .drives = kDrives, .env = {"XDG_DATA_HOME={root}/xdg"}},
         To(3) + "D\n\r" + Ask("A.TXT", 'Y') + Header(7) + L(3, "B.TXT"),
         1,
         {{.path = "c/w/a.txt", .exists = false}, {.path = "xdg", .exists = false}}}},
       {{"a value other than on is refused at start-up",
         Tree(),
-        {},
         {.keys = "X", .cwd = "c/w", .drives = kDrives, .env = {"FILEWARD_TRASH=yes"}},
         "",
         3}},
@@ -520,7 +487,7 @@ TEST(DeleteCommand, ToTheTrash) {
     const RunResult run = RunFileward(tree, r.row.run);
     EXPECT_TRUE(SameOutput(r.row.expected, run.out)) << "stderr: " << run.err;
     EXPECT_EQ(run.exit_code, r.row.exit_code);
-    CheckEntries(tree, r.row.checks);
+    CheckFiles(tree, r.row.files);
     for (const std::string& name : r.trashed) {
       EXPECT_EQ(HostFile(tree, "xdg/Trash/info/" + name + ".trashinfo"),
                 "[Trash Info]\nPath=" + tree.root() + "/c/w/" + name +

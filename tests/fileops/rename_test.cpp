@@ -9,6 +9,7 @@
 #include "harness/file_checks.h"
 #include "harness/screens.h"
 #include "harness/small_disk.h"
+#include "harness/transcript_rows.h"
 #include "match/wildcard.h"
 
 namespace fw_test {
@@ -93,44 +94,51 @@ std::string MultiKeys(const std::string& source, const std::string& target) {
 }
 
 TEST(RenameCommand, MultiFileExampleTable) {
-  RunCheckedRows({
-      {{"*.TXT to *.BAK: every .TXT file, passing over one whose .BAK name is taken",
-        Work({{.path = "w/report.bak", .content = "old backup"}}),
-        {.keys = MultiKeys("*.TXT", "*.BAK"), .cwd = "w"},
-        Start(10) + kMulti + MultiRename("*.TXT", "*.BAK", {{"ABCDEFG.TXT", "ABCDEFG.BAK"}})},
+  RunRows({
+      {"*.TXT to *.BAK: every .TXT file, passing over one whose .BAK name is taken",
+       Work({{.path = "w/report.bak", .content = "old backup"}}),
+       {.keys = MultiKeys("*.TXT", "*.BAK"), .cwd = "w"},
+       Start(10) + kMulti + MultiRename("*.TXT", "*.BAK", {{"ABCDEFG.TXT", "ABCDEFG.BAK"}}),
+       1,
        {{.path = "w/abcdefg.bak", .content = "abcdefg.txt"},
-        {"w/abcdefg.txt", EntryCheck::kAbsent},
+        {"w/abcdefg.txt", FileCheck::kAbsent},
         {.path = "w/report.txt", .content = "report.txt"},
         {.path = "w/report.bak", .content = "old backup"}}},
-      {{"README to *.BAK",
-        Work(),
-        {.keys = MultiKeys("README", "*.BAK"), .cwd = "w"},
-        Start() + kMulti + MultiRename("README", "*.BAK", {{"README", "README.BAK"}})},
-       {{.path = "w/readme.bak", .content = "readme"}, {"w/readme", EntryCheck::kAbsent}}},
-      {{"X.D to NEW*.*",
-        Work(),
-        {.keys = MultiKeys("X.D", "NEW*.*"), .cwd = "w"},
-        Start() + kMulti + MultiRename("X.D", "NEW*.*", {{"X.D", "NEW.D"}})},
-       {{.path = "w/new.d", .content = "x.d"}, {"w/x.d", EntryCheck::kAbsent}}},
-      {{"ABCDEFG.TXT to NEW*.*",
-        Work(),
-        {.keys = MultiKeys("ABCDEFG.TXT", "NEW*.*"), .cwd = "w"},
-        Start() + kMulti + MultiRename("ABCDEFG.TXT", "NEW*.*", {{"ABCDEFG.TXT", "NEWDEFG.TXT"}})},
+      {"README to *.BAK",
+       Work(),
+       {.keys = MultiKeys("README", "*.BAK"), .cwd = "w"},
+       Start() + kMulti + MultiRename("README", "*.BAK", {{"README", "README.BAK"}}),
+       1,
+       {{.path = "w/readme.bak", .content = "readme"}, {"w/readme", FileCheck::kAbsent}}},
+      {"X.D to NEW*.*",
+       Work(),
+       {.keys = MultiKeys("X.D", "NEW*.*"), .cwd = "w"},
+       Start() + kMulti + MultiRename("X.D", "NEW*.*", {{"X.D", "NEW.D"}}),
+       1,
+       {{.path = "w/new.d", .content = "x.d"}, {"w/x.d", FileCheck::kAbsent}}},
+      {"ABCDEFG.TXT to NEW*.*",
+       Work(),
+       {.keys = MultiKeys("ABCDEFG.TXT", "NEW*.*"), .cwd = "w"},
+       Start() + kMulti + MultiRename("ABCDEFG.TXT", "NEW*.*", {{"ABCDEFG.TXT", "NEWDEFG.TXT"}}),
+       1,
        {{.path = "w/newdefg.txt", .content = "abcdefg.txt"}}},
-      {{"LETTER.DOC to A*.*",
-        Work(),
-        {.keys = MultiKeys("LETTER.DOC", "A*.*"), .cwd = "w"},
-        Start() + kMulti + MultiRename("LETTER.DOC", "A*.*", {{"LETTER.DOC", "AETTER.DOC"}})},
+      {"LETTER.DOC to A*.*",
+       Work(),
+       {.keys = MultiKeys("LETTER.DOC", "A*.*"), .cwd = "w"},
+       Start() + kMulti + MultiRename("LETTER.DOC", "A*.*", {{"LETTER.DOC", "AETTER.DOC"}}),
+       1,
        {{.path = "w/aetter.doc", .content = "letter.doc"}}},
-      {{"AB.D to *.*: the same name, passed over",
-        Work(),
-        {.keys = MultiKeys("AB.D", "*.*"), .cwd = "w"},
-        Start() + kMulti + MultiRename("AB.D", "*.*", {})},
+      {"AB.D to *.*: the same name, passed over",
+       Work(),
+       {.keys = MultiKeys("AB.D", "*.*"), .cwd = "w"},
+       Start() + kMulti + MultiRename("AB.D", "*.*", {}),
+       1,
        {{.path = "w/ab.d", .content = "ab.d"}}},
-      {{"AB.D to *.XYZ",
-        Work(),
-        {.keys = MultiKeys("AB.D", "*.XYZ"), .cwd = "w"},
-        Start() + kMulti + MultiRename("AB.D", "*.XYZ", {{"AB.D", "AB.XYZ"}})},
+      {"AB.D to *.XYZ",
+       Work(),
+       {.keys = MultiKeys("AB.D", "*.XYZ"), .cwd = "w"},
+       Start() + kMulti + MultiRename("AB.D", "*.XYZ", {{"AB.D", "AB.XYZ"}}),
+       1,
        {{.path = "w/ab.xyz", .content = "ab.d"}}},
   });
 }
@@ -142,59 +150,65 @@ TEST(RenameCommand, MultiFileEdgeCases) {
       Line(2, "..", kDirRest, 'M') + " " + Line(3, "AB.D", Rest(4), 'M') + " " +
       Line(4, "ABCDEFG.TXT", Rest(11), 'M') + " " + Line(5, "LETTER.DOC", Rest(10), 'M') + " " +
       Line(6, "NEWDME.", Rest(6), 'M');
-  RunCheckedRows({
-      {{"README with the target NEW*.* becomes NEWDME. (an empty extension keeps the dot)",
-        Work(),
-        {.keys = "MRREADME\rNEW*.*\r     X", .cwd = "w"},
-        Start() + kMulti + MultiRename("README", "NEW*.*", {{"README", "NEWDME."}}) + " " +
-            sorted_six},
-       {{.path = "w/newdme", .content = "readme"}, {"w/readme", EntryCheck::kAbsent}}},
-      {{"*.* to *.* renames nothing and prints nothing, README included",
-        Work(),
-        {.keys = MultiKeys("*.*", "*.*"), .cwd = "w"},
-        Start() + kMulti + MultiRename("*.*", "*.*", {})},
-       {{.path = "w/readme", .content = "readme"}, {"w/sub", EntryCheck::kDirectory}}},
-      {{"directories are renamed too, whatever the tag marks; the marks move with the entries",
-        Work(),
-        // Tag X.D (the ninth entry) in SINGLE-FILE mode, then rename S*.* and X*.*.
-        {.keys = "        +MRS*.*\rD*.*\rRX*.*\rE*.*\r     X", .cwd = "w"},
-        Start() + Dot() + " " + Line(2, "..", kDirRest) + " " + Line(3, "AB.D", Rest(4)) + " " +
-            Line(4, "ABCDEFG.TXT", Rest(11)) + " " + Line(5, "LETTER.DOC", Rest(10)) + " " +
-            Line(6, "README", Rest(6)) + " " + Line(7, "REPORT.TXT", Rest(10)) + " " +
-            Line(8, "SUB", kDirRest) + " " + Line(9, "X.D", Rest(3)) + "+ (Tag file=      3)" +
-            Dot() + "M MODE = MULTI-FILE" + Dot('M') +
-            MultiRename("S*.*", "D*.*", {{"SUB", "DUB."}}) +
-            MultiRename("X*.*", "E*.*", {{"X.D", "E.D"}}) + " " + Line(2, "..", kDirRest, 'M') +
-            " " + Line(3, "AB.D", Rest(4), 'M') + " " + Line(4, "ABCDEFG.TXT", Rest(11), 'M') +
-            " " + Line(5, "DUB.", kDirRest, 'M') + " " + Line(6, "E.D", Rest(3), 'M', '*')},
-       {{"w/dub", EntryCheck::kDirectory},
-        {"w/sub", EntryCheck::kAbsent},
+  RunRows({
+      {"README with the target NEW*.* becomes NEWDME. (an empty extension keeps the dot)",
+       Work(),
+       {.keys = "MRREADME\rNEW*.*\r     X", .cwd = "w"},
+       Start() + kMulti + MultiRename("README", "NEW*.*", {{"README", "NEWDME."}}) + " " +
+           sorted_six,
+       1,
+       {{.path = "w/newdme", .content = "readme"}, {"w/readme", FileCheck::kAbsent}}},
+      {"*.* to *.* renames nothing and prints nothing, README included",
+       Work(),
+       {.keys = MultiKeys("*.*", "*.*"), .cwd = "w"},
+       Start() + kMulti + MultiRename("*.*", "*.*", {}),
+       1,
+       {{.path = "w/readme", .content = "readme"}, {"w/sub", FileCheck::kDirectory}}},
+      {"directories are renamed too, whatever the tag marks; the marks move with the entries",
+       Work(),
+       // Tag X.D (the ninth entry) in SINGLE-FILE mode, then rename S*.* and X*.*.
+       {.keys = "        +MRS*.*\rD*.*\rRX*.*\rE*.*\r     X", .cwd = "w"},
+       Start() + Dot() + " " + Line(2, "..", kDirRest) + " " + Line(3, "AB.D", Rest(4)) + " " +
+           Line(4, "ABCDEFG.TXT", Rest(11)) + " " + Line(5, "LETTER.DOC", Rest(10)) + " " +
+           Line(6, "README", Rest(6)) + " " + Line(7, "REPORT.TXT", Rest(10)) + " " +
+           Line(8, "SUB", kDirRest) + " " + Line(9, "X.D", Rest(3)) + "+ (Tag file=      3)" +
+           Dot() + "M MODE = MULTI-FILE" + Dot('M') +
+           MultiRename("S*.*", "D*.*", {{"SUB", "DUB."}}) +
+           MultiRename("X*.*", "E*.*", {{"X.D", "E.D"}}) + " " + Line(2, "..", kDirRest, 'M') +
+           " " + Line(3, "AB.D", Rest(4), 'M') + " " + Line(4, "ABCDEFG.TXT", Rest(11), 'M') + " " +
+           Line(5, "DUB.", kDirRest, 'M') + " " + Line(6, "E.D", Rest(3), 'M', '*'),
+       1,
+       {{"w/dub", FileCheck::kDirectory},
+        {"w/sub", FileCheck::kAbsent},
         {.path = "w/e.d", .content = "x.d"}}},
-      {{"every entry but . and ..: the directory and its parent keep their names",
-        Work(),
-        {.keys = MultiKeys("*.*", "Z*.*"), .cwd = "w"},
-        Start() + kMulti +
-            MultiRename("*.*", "Z*.*",
-                        {{"AB.D", "ZB.D"},
-                         {"ABCDEFG.TXT", "ZBCDEFG.TXT"},
-                         {"LETTER.DOC", "ZETTER.DOC"},
-                         {"README", "ZEADME."},
-                         {"REPORT.TXT", "ZEPORT.TXT"},
-                         {"SUB", "ZUB."},
-                         {"X.D", "Z.D"}})},
-       {{.path = "w", .kind = EntryCheck::kDirectory},
-        {"w/zub", EntryCheck::kDirectory},
+      {"every entry but . and ..: the directory and its parent keep their names",
+       Work(),
+       {.keys = MultiKeys("*.*", "Z*.*"), .cwd = "w"},
+       Start() + kMulti +
+           MultiRename("*.*", "Z*.*",
+                       {{"AB.D", "ZB.D"},
+                        {"ABCDEFG.TXT", "ZBCDEFG.TXT"},
+                        {"LETTER.DOC", "ZETTER.DOC"},
+                        {"README", "ZEADME."},
+                        {"REPORT.TXT", "ZEPORT.TXT"},
+                        {"SUB", "ZUB."},
+                        {"X.D", "Z.D"}}),
+       1,
+       {{.path = "w", .kind = FileCheck::kDirectory},
+        {"w/zub", FileCheck::kDirectory},
         {.path = "w/zeadme", .content = "readme"},
         {.path = "w/z.d", .content = "x.d"}}},
-      {{"an empty source pattern ends the command",
-        Work(),
-        {.keys = "MR\rX", .cwd = "w"},
-        Start() + kMulti + "R\n\r\n\rRename files matching wildcard: " + Dot('M')},
+      {"an empty source pattern ends the command",
+       Work(),
+       {.keys = "MR\rX", .cwd = "w"},
+       Start() + kMulti + "R\n\r\n\rRename files matching wildcard: " + Dot('M'),
+       1,
        {}},
-      {{"an empty target ends the command after its line breaks",
-        Work(),
-        {.keys = "MR*.*\r\rX", .cwd = "w"},
-        Start() + kMulti + "R\n\r\n\rRename files matching wildcard: *.*  to  \n\r\n\r" + Dot('M')},
+      {"an empty target ends the command after its line breaks",
+       Work(),
+       {.keys = "MR*.*\r\rX", .cwd = "w"},
+       Start() + kMulti + "R\n\r\n\rRename files matching wildcard: *.*  to  \n\r\n\r" + Dot('M'),
+       1,
        {}},
   });
 }
@@ -205,49 +219,55 @@ TEST(RenameCommand, SingleFile) {
                                 " " + Line(5, "LETTER.DOC", Rest(10)) + " " +
                                 Line(6, "README", Rest(6)) + " " + Line(7, "REPORT.TXT", Rest(10));
   const std::string ask = "R\n\r\n\rEnter new name (filename.ext): ";
-  RunCheckedRows({
-      {{"the entry takes the new name and moves in the sorted table; the pointer keeps its index",
-        Work(),
-        {.keys = "      RAAA.TXT\rX", .cwd = "w"},
-        to_report + ask + "AAA.TXT" + Line(7, "README", Rest(6))},
+  RunRows({
+      {"the entry takes the new name and moves in the sorted table; the pointer keeps its index",
+       Work(),
+       {.keys = "      RAAA.TXT\rX", .cwd = "w"},
+       to_report + ask + "AAA.TXT" + Line(7, "README", Rest(6)),
+       1,
        {{.path = "w/aaa.txt", .content = "report.txt", .mtime = "1990-06-15 10:07:00"},
-        {"w/report.txt", EntryCheck::kAbsent}}},
-      {{"a name that exists is refused and the entry stays",
-        Work(),
-        {.keys = "      RREADME\rX", .cwd = "w"},
-        to_report + ask + "README" + Msg("Filename already exists!") +
-            Line(7, "REPORT.TXT", Rest(10))},
+        {"w/report.txt", FileCheck::kAbsent}}},
+      {"a name that exists is refused and the entry stays",
+       Work(),
+       {.keys = "      RREADME\rX", .cwd = "w"},
+       to_report + ask + "README" + Msg("Filename already exists!") +
+           Line(7, "REPORT.TXT", Rest(10)),
+       1,
        {{.path = "w/report.txt", .content = "report.txt"},
         {.path = "w/readme", .content = "readme"}}},
-      {{"a directory's name is refused too",
-        Work(),
-        {.keys = "      RSUB\rX", .cwd = "w"},
-        to_report + ask + "SUB" + Msg("Filename already exists!") +
-            Line(7, "REPORT.TXT", Rest(10))},
-       {{.path = "w/report.txt", .content = "report.txt"}, {"w/sub", EntryCheck::kDirectory}}},
-      {{"a name with a wildcard, a device or another drive is refused",
-        Work(),
-        {.keys = "      RA?.TXT\rRCON\rRC:X.TXT\rX", .cwd = "w"},
-        to_report + ask + "A?.TXT" + Msg("Filename already exists!") +
-            Line(7, "REPORT.TXT", Rest(10)) + ask + "CON" + Msg("Filename already exists!") +
-            Line(7, "REPORT.TXT", Rest(10)) + ask + "C:X.TXT" + Msg("Filename already exists!") +
-            Line(7, "REPORT.TXT", Rest(10))},
+      {"a directory's name is refused too",
+       Work(),
+       {.keys = "      RSUB\rX", .cwd = "w"},
+       to_report + ask + "SUB" + Msg("Filename already exists!") + Line(7, "REPORT.TXT", Rest(10)),
+       1,
+       {{.path = "w/report.txt", .content = "report.txt"}, {"w/sub", FileCheck::kDirectory}}},
+      {"a name with a wildcard, a device or another drive is refused",
+       Work(),
+       {.keys = "      RA?.TXT\rRCON\rRC:X.TXT\rX", .cwd = "w"},
+       to_report + ask + "A?.TXT" + Msg("Filename already exists!") +
+           Line(7, "REPORT.TXT", Rest(10)) + ask + "CON" + Msg("Filename already exists!") +
+           Line(7, "REPORT.TXT", Rest(10)) + ask + "C:X.TXT" + Msg("Filename already exists!") +
+           Line(7, "REPORT.TXT", Rest(10)),
+       1,
        {{.path = "w/report.txt", .content = "report.txt"}}},
-      {{"a name through a missing directory is refused",
-        Work(),
-        {.keys = "      RNODIR\\X.TXT\rX", .cwd = "w"},
-        to_report + ask + "NODIR\\X.TXT" + Msg("Filename already exists!") +
-            Line(7, "REPORT.TXT", Rest(10))},
+      {"a name through a missing directory is refused",
+       Work(),
+       {.keys = "      RNODIR\\X.TXT\rX", .cwd = "w"},
+       to_report + ask + "NODIR\\X.TXT" + Msg("Filename already exists!") +
+           Line(7, "REPORT.TXT", Rest(10)),
+       1,
        {{.path = "w/report.txt", .content = "report.txt"}}},
-      {{"the new host name follows the name-case setting",
-        Work(),
-        {.keys = "      RAAA.TXT\rX", .cwd = "w", .env = {"FILEWARD_CASE=upper"}},
-        to_report + ask + "AAA.TXT" + Line(7, "README", Rest(6))},
+      {"the new host name follows the name-case setting",
+       Work(),
+       {.keys = "      RAAA.TXT\rX", .cwd = "w", .env = {"FILEWARD_CASE=upper"}},
+       to_report + ask + "AAA.TXT" + Line(7, "README", Rest(6)),
+       1,
        {{.path = "w/AAA.TXT", .content = "report.txt"}}},
-      {{"an empty name ends the command",
-        Work(),
-        {.keys = "      R\rX", .cwd = "w"},
-        to_report + ask + Line(7, "REPORT.TXT", Rest(10))},
+      {"an empty name ends the command",
+       Work(),
+       {.keys = "      R\rX", .cwd = "w"},
+       to_report + ask + Line(7, "REPORT.TXT", Rest(10)),
+       1,
        {}},
   });
 }
@@ -255,22 +275,24 @@ TEST(RenameCommand, SingleFile) {
 TEST(RenameCommand, OnAWriteProtectedDriveNothingIsRenamed) {
   const std::string start = StartOf("C:\\W", 1000000, 250000, 9) + Dot() + " " +
                             Line(2, "..", kDirRest) + " " + Line(3, "AB.D", Rest(4));
-  RunCheckedRows({
-      {{"SINGLE-FILE",
-        Work(),
-        {.keys = "  RNEW.D\rX", .cwd = "w", .drives = "C={root}:ro:size=1000000:free=250000"},
-        start + "R\n\r\n\rEnter new name (filename.ext): NEW.D" +
-            Msg("Disk is write protected -- Remove protective tab and try again.") +
-            Line(3, "AB.D", Rest(4))},
-       {{.path = "w/ab.d", .content = "ab.d"}, {"w/new.d", EntryCheck::kAbsent}}},
-      {{"MULTI-FILE",
-        Work(),
-        {.keys = "MR*.D\r*.E\rX", .cwd = "w", .drives = "C={root}:ro:size=1000000:free=250000"},
-        Start() + kMulti + "R\n\r\n\rRename files matching wildcard: *.D  to  *.E\n\r\n\r" +
-            Msg("Disk is write protected -- Remove protective tab and try again.") + Dot('M')},
+  RunRows({
+      {"SINGLE-FILE",
+       Work(),
+       {.keys = "  RNEW.D\rX", .cwd = "w", .drives = "C={root}:ro:size=1000000:free=250000"},
+       start + "R\n\r\n\rEnter new name (filename.ext): NEW.D" +
+           Msg("Disk is write protected -- Remove protective tab and try again.") +
+           Line(3, "AB.D", Rest(4)),
+       1,
+       {{.path = "w/ab.d", .content = "ab.d"}, {"w/new.d", FileCheck::kAbsent}}},
+      {"MULTI-FILE",
+       Work(),
+       {.keys = "MR*.D\r*.E\rX", .cwd = "w", .drives = "C={root}:ro:size=1000000:free=250000"},
+       Start() + kMulti + "R\n\r\n\rRename files matching wildcard: *.D  to  *.E\n\r\n\r" +
+           Msg("Disk is write protected -- Remove protective tab and try again.") + Dot('M'),
+       1,
        {{.path = "w/ab.d", .content = "ab.d"},
         {.path = "w/x.d", .content = "x.d"},
-        {"w/ab.e", EntryCheck::kAbsent}}},
+        {"w/ab.e", FileCheck::kAbsent}}},
   });
 }
 

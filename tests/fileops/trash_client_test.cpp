@@ -73,14 +73,14 @@ TEST(TrashClient, TrashCliListsAndRestoresWhatDMoved) {
               std::string::npos)
         << Visible(r.out);
   }
-  CheckEntries(t, {{.path = "c/w/a.txt", .exists = false},
-                   {.path = "c/w/sub", .exists = false},
-                   {.path = "c/m/f.txt", .exists = false},
-                   {.path = "c/m/tree", .exists = false},
-                   {.path = "xdg/Trash/files/sub/deep/x.txt", .content = "home tree"},
-                   {.path = "c/m/.Trash-" + std::to_string(::geteuid()), .mode = 0700u},
-                   {.path = "c/m/.Trash-" + std::to_string(::geteuid()) + "/files/tree/deep/d.txt",
-                    .content = "mounted tree"}});
+  CheckFiles(t, {{.path = "c/w/a.txt", .exists = false},
+                 {.path = "c/w/sub", .exists = false},
+                 {.path = "c/m/f.txt", .exists = false},
+                 {.path = "c/m/tree", .exists = false},
+                 {.path = "xdg/Trash/files/sub/deep/x.txt", .content = "home tree"},
+                 {.path = "c/m/.Trash-" + std::to_string(::geteuid()), .mode = 0700u},
+                 {.path = "c/m/.Trash-" + std::to_string(::geteuid()) + "/files/tree/deep/d.txt",
+                  .content = "mounted tree"}});
 
   const std::string tools =
       "env -i TZ=UTC PATH=/usr/bin:/bin HOME=" + root + " XDG_DATA_HOME=" + root + "/xdg ";
@@ -95,10 +95,10 @@ TEST(TrashClient, TrashCliListsAndRestoresWhatDMoved) {
     Capture("cd " + root + " && echo 0 | " + tools + "trash-restore " + original);
   }
   EXPECT_EQ(Capture(tools + "trash-list"), "");
-  CheckEntries(t, {{.path = "c/w/a.txt", .content = "home file"},
-                   {.path = "c/w/sub/deep/x.txt", .content = "home tree"},
-                   {.path = "c/m/f.txt", .content = "mounted file"},
-                   {.path = "c/m/tree/deep/d.txt", .content = "mounted tree"}});
+  CheckFiles(t, {{.path = "c/w/a.txt", .content = "home file"},
+                 {.path = "c/w/sub/deep/x.txt", .content = "home tree"},
+                 {.path = "c/m/f.txt", .content = "mounted file"},
+                 {.path = "c/m/tree/deep/d.txt", .content = "mounted tree"}});
   ASSERT_EQ(::umount(mnt.c_str()), 0);
 }
 
@@ -122,9 +122,9 @@ TEST(TrashClient, ARefusedTopDirectoryTrashIsAskedAbout) {
                        "good (Y/N)? N\n\r"),
             std::string::npos)
       << Visible(r.out);
-  CheckEntries(t,
-               {{.path = "c/m/f.txt", .content = "kept"},
-                {.path = "c/m/.Trash-" + std::to_string(::geteuid()) + "/files", .exists = false}});
+  CheckFiles(t,
+             {{.path = "c/m/f.txt", .content = "kept"},
+              {.path = "c/m/.Trash-" + std::to_string(::geteuid()) + "/files", .exists = false}});
   ASSERT_EQ(::umount(mnt.c_str()), 0);
 }
 

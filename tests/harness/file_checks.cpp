@@ -18,10 +18,15 @@
 #include <stdexcept>
 
 #include "harness/mount_namespace.h"
-#include "harness/transcript_rows.h"
 
 namespace fw_test {
 namespace fs = std::filesystem;
+
+std::optional<std::string> HostFile(const TempTree& tree, const std::string& path) {
+  std::ifstream f(tree.root() + "/" + path, std::ios::binary);
+  if (!f) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
 
 std::optional<struct stat> HostLstat(const TempTree& tree, const std::string& path) {
   struct stat st;
@@ -60,17 +65,17 @@ void SetMtime(const TempTree& tree, const std::string& path, const std::string& 
     throw std::runtime_error("utimensat " + path);
 }
 
-void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks) {
-  for (const EntryCheck& c : checks) {
+void CheckFiles(const TempTree& tree, const std::vector<FileCheck>& checks) {
+  for (const FileCheck& c : checks) {
     SCOPED_TRACE(c.path);
     const auto st = HostLstat(tree, c.path);
-    const bool expected = c.exists && c.kind != EntryCheck::kAbsent;
+    const bool expected = c.exists && c.kind != FileCheck::kAbsent;
     EXPECT_EQ(st.has_value(), expected);
     if (!st || !expected) continue;
-    if (c.kind == EntryCheck::kFile) {
+    if (c.kind == FileCheck::kFile) {
       EXPECT_TRUE(S_ISREG(st->st_mode));
     }
-    if (c.kind == EntryCheck::kDirectory) {
+    if (c.kind == FileCheck::kDirectory) {
       EXPECT_TRUE(S_ISDIR(st->st_mode));
     }
     if (c.owner_write) {
@@ -102,38 +107,6 @@ void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks) {
     if (c.written_now) {
       EXPECT_LT(std::llabs(static_cast<long long>(std::time(nullptr) - st->st_mtime)), 600);
     }
-  }
-}
-
-void RunTreeRows(const std::vector<TreeRow>& rows) {
-  for (const TreeRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    TempTree tree(row.fixture);
-    if (row.setup) row.setup(tree);
-    const RunResult r = RunFileward(tree, row.run);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_TRUE(SameOutput(row.expected, r.out)) << "stderr: " << r.err;
-    EXPECT_EQ(r.exit_code, row.exit_code);
-    CheckEntries(tree, row.checks);
-  }
-}
-
-void RunCheckedRows(const std::vector<CheckedRow>& rows) {
-  for (const CheckedRow& r : rows) {
-    SCOPED_TRACE(r.row.name);
-    TempTree tree(r.row.fixture);
-    const RunResult result = RunFileward(tree, r.row.run);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_TRUE(SameOutput(r.row.expected, result.out)) << "stderr: " << result.err;
-    EXPECT_EQ(result.exit_code, r.row.exit_code);
-    for (const FileCheck& check : r.row.files) {
-      const auto got = HostFile(tree, check.path);
-      EXPECT_EQ(got.has_value(), check.content.has_value()) << check.path;
-      if (got && check.content) {
-        EXPECT_TRUE(*got == *check.content) << check.path;
-      }
-    }
-    CheckEntries(tree, r.entries);
   }
 }
 

@@ -1,21 +1,22 @@
 #pragma once
-// What transcripts of commands that change the disk need beyond the plain rows:
-// fixtures with links and exec bits, checks of host entries (kind, mode,
-// attribute bits, time), and a run that looks at the descriptors the program
-// holds while it waits for a key.
+// What transcripts of commands that change the disk need: fixtures finished
+// with links, exec bits and times, checks of host entries afterwards (content,
+// kind, mode, attribute bits, time), and a run that looks at the descriptors
+// the program holds while it waits for a key.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "harness/transcript.h"
-#include "harness/transcript_rows.h"
 
 namespace fw_test {
+
+/// Host file content (links followed), or nullopt when it cannot be read.
+std::optional<std::string> HostFile(const TempTree& tree, const std::string& path);
 
 /// One host entry as lstat(2) sees it; nullopt when there is none.
 std::optional<struct stat> HostLstat(const TempTree& tree, const std::string& path);
@@ -36,12 +37,14 @@ void SetMode(const TempTree& tree, const std::string& path, unsigned mode);
 /// HH:MM:SS" UTC: a setup that adds links puts its directory's time back.
 void SetMtime(const TempTree& tree, const std::string& path, const std::string& mtime);
 
-/// What a check expects of one host entry. Fields left at their defaults are
-/// not looked at.
-struct EntryCheck {
+/// What a check expects of one host entry after a run. Fields left at their
+/// defaults are not looked at; an entry that must not exist is
+/// `{.path = ..., .exists = false}`, one whose bytes are known
+/// `{.path = ..., .content = ...}`.
+struct FileCheck {
   enum Kind { kAny, kAbsent, kFile, kDirectory };
   std::string path;                         // relative to the tree root
-  Kind kind = kAny;                         // kAbsent as exists = false
+  Kind kind = kAny;                         // kAbsent: as exists = false
   bool exists = true;                       // false: nothing of that name (not even a link)
   std::optional<std::string> content{};     // file bytes (links followed)
   std::optional<bool> is_dir{};             // a directory (not a link to one)
@@ -54,7 +57,7 @@ struct EntryCheck {
 };
 
 /// Checks each entry; every failure names the entry.
-void CheckEntries(const TempTree& tree, const std::vector<EntryCheck>& checks);
+void CheckFiles(const TempTree& tree, const std::vector<FileCheck>& checks);
 
 /// A command run until the disk it writes to is full.
 struct FullDiskCase {
@@ -71,28 +74,6 @@ struct FullDiskCase {
 /// shorter than it, else nothing.
 void CheckOutputLeftByAFullDisk(const std::string& path, const std::optional<std::string>& older,
                                 bool part_kept, const std::string& complete);
-
-/// A row whose tree may be finished by `setup` (links, modes) before the run.
-struct TreeRow {
-  const char* name;
-  Fixture fixture;
-  std::function<void(const TempTree&)> setup{};
-  RunSpec run{};
-  std::string expected{};
-  int exit_code = 1;
-  std::vector<EntryCheck> checks{};
-};
-
-void RunTreeRows(const std::vector<TreeRow>& rows);
-
-/// A plain transcript row with checks of host entries.
-struct CheckedRow {
-  Row row;
-  std::vector<EntryCheck> entries{};
-};
-
-/// Runs each row as RunRows does, then checks its entries.
-void RunCheckedRows(const std::vector<CheckedRow>& rows);
 
 /// The result of a run that stopped once on the way.
 struct ProbedRun {

@@ -58,13 +58,10 @@ void WriteFile(const std::string& path, const std::string& content, uint64_t siz
 }  // namespace
 
 TempTree::TempTree(const Fixture& fixture) {
-  char tmpl[] = "/tmp/fileward-test-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp");
-  root_ = tmpl;
   std::vector<std::pair<std::string, const FixtureEntry*>> dirs;
   for (const FixtureEntry& e : fixture) {
     const bool is_dir = !e.path.empty() && e.path.back() == '/';
-    const std::string path = root_ + "/" + (is_dir ? e.path.substr(0, e.path.size() - 1) : e.path);
+    const std::string path = root() + "/" + (is_dir ? e.path.substr(0, e.path.size() - 1) : e.path);
     fs::create_directories(fs::path(path).parent_path());
     if (is_dir) {
       fs::create_directories(path);
@@ -86,12 +83,12 @@ TempTree::TempTree(const Fixture& fixture) {
   std::sort(dirs.begin(), dirs.end(),
             [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   for (const auto& [path, e] : dirs) SetTime(path, e->mtime);
-  SetTime(root_, FixtureEntry{}.mtime);
+  SetTime(root(), FixtureEntry{}.mtime);
 }
 
 void TempTree::AddNumberedFiles(const std::string& dir, const std::string& prefix,
                                 const std::string& ext, int count, const std::string& mtime) {
-  const std::string base = root_ + (dir.empty() ? "" : "/" + dir);
+  const std::string base = root() + (dir.empty() ? "" : "/" + dir);
   fs::create_directories(base);
   for (int i = 1; i <= count; ++i) {
     char name[64];
@@ -101,16 +98,6 @@ void TempTree::AddNumberedFiles(const std::string& dir, const std::string& prefi
     SetTime(path, mtime);
   }
   SetTime(base, FixtureEntry{}.mtime);
-}
-
-TempTree::~TempTree() {
-  std::error_code ec;
-  // Read-only fixture entries must become writable again to be removed.
-  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::end(it);
-       it.increment(ec))
-    ::chmod(it->path().c_str(), it->is_directory() ? 0755 : 0644);
-  ::chmod(root_.c_str(), 0755);
-  fs::remove_all(root_, ec);
 }
 
 namespace {

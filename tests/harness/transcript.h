@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/mount_namespace.h"
+#include "harness/scratch_dir.h"
 
 namespace fw_test {
 
@@ -31,17 +32,14 @@ using Fixture = std::vector<FixtureEntry>;
 class TempTree {
  public:
   explicit TempTree(const Fixture& fixture);
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  const std::string& root() const { return root_; }
+  const std::string& root() const { return dir_.path(); }
 
   /// Adds `count` empty files named <prefix>0001.<ext>... under `dir` (fast).
   void AddNumberedFiles(const std::string& dir, const std::string& prefix, const std::string& ext,
                         int count, const std::string& mtime = "1990-06-15 10:07:00");
 
  private:
-  std::string root_;
+  ScratchDir dir_{"fileward-test-"};
 };
 
 /// Keys held back until a text has appeared in the output, for a program that

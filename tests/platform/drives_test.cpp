@@ -9,6 +9,7 @@
 
 namespace {
 
+using fw_test::ScratchDir;
 using fw_test::ScratchDrive;
 
 TEST(DriveSpecs, ParseOptionsAndRefuseBadSpecs) {
@@ -80,23 +81,22 @@ TEST(DriveSpecs, MissingRootFailsStartUp) {
 }
 
 TEST(DriveStart, DefaultCIsTheHostRootAndStartsInTheProcessDirectory) {
-  char tmpl[] = "/tmp/fw-start-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string sub = std::string(tmpl) + "/Work Dir";
+  const ScratchDir scratch("fw-start-");
+  const std::string& tmpl = scratch.path();
+  std::string sub = tmpl + "/Work Dir";
   ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
   std::string error;
   ASSERT_TRUE(dos::InitDrives({}, sub, error)) << error;
   EXPECT_EQ(dos::GetCurrentDisk(), 2);
   std::string cwd;
   ASSERT_EQ(dos::GetCurrentDirectory(0, cwd), 0);
-  std::string leaf = std::string(tmpl).substr(5);  // fw-start-XXXXXX
+  std::string leaf = tmpl.substr(tmpl.rfind('/') + 1);  // fw-start-XXXXXX
   for (char& c : leaf) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   // fw-start-XXXXXX is not 8.3, so it shows by its alias.
   EXPECT_EQ(cwd.substr(0, 4), "TMP\\");
   EXPECT_EQ(cwd.substr(cwd.size() - 9), "\\WORKDI~1");
   EXPECT_EQ(dos::HostToDosPath(sub), "C:\\" + cwd);
   EXPECT_EQ(dos::HostToDosPath("/usr/bin"), std::optional<std::string>("C:\\USR\\BIN"));
-  std::filesystem::remove_all(tmpl);
 }
 
 class Drives : public ScratchDrive {};
@@ -161,13 +161,12 @@ TEST_F(Drives, HostPathsShowThroughTheDriveWhoseRootHoldsThemMostClosely) {
 }
 
 TEST_F(Drives, EachDriveKeepsItsOwnCurrentDirectory) {
-  char tmpl[] = "/tmp/fw-other-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  ASSERT_EQ(::mkdir((std::string(tmpl) + "/b").c_str(), 0755), 0);
+  const ScratchDir other("fw-other-");
+  ASSERT_EQ(::mkdir((other.path() + "/b").c_str(), 0755), 0);
   MakeDir("d");
   std::vector<dos::DriveSpec> specs;
   std::string error;
-  ASSERT_TRUE(dos::ParseDriveSpecs(std::string("B=") + tmpl, specs, error));
+  ASSERT_TRUE(dos::ParseDriveSpecs("B=" + other.path(), specs, error));
   MapDrives(specs);
   EXPECT_EQ(dos::ChangeDirectory("B:B"), 0);
   EXPECT_EQ(dos::ChangeDirectory("D"), 0);
@@ -183,17 +182,15 @@ TEST_F(Drives, EachDriveKeepsItsOwnCurrentDirectory) {
   EXPECT_EQ(dos::GetCurrentDisk(), 3);
   EXPECT_EQ(dos::SelectDisk(1), 4);
   EXPECT_EQ(dos::GetCurrentDisk(), 1);
-  std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(Drives, AVanishedRootAnswersEveryOperationWithNotReady) {
-  char tmpl[] = "/tmp/fw-gone-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const ScratchDir gone("fw-gone-");
   std::vector<dos::DriveSpec> specs;
   std::string error;
-  ASSERT_TRUE(dos::ParseDriveSpecs(std::string("G=") + tmpl, specs, error));
+  ASSERT_TRUE(dos::ParseDriveSpecs("G=" + gone.path(), specs, error));
   MapDrives(specs);
-  ASSERT_EQ(::rmdir(tmpl), 0);
+  ASSERT_EQ(::rmdir(gone.path().c_str()), 0);
   auto code_of = [](auto op) -> int {
     try {
       op();

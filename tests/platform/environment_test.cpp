@@ -8,37 +8,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "harness/scratch_dir.h"
 #include "platform/drives.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fw_test::ScratchDir;
 
 class Environment : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fwenvXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
-    root_ = real;
     fs::create_directories(root_ + "/bin");
     fs::create_directories(root_ + "/usr/bin");
     std::ofstream(root_ + "/bin/sh") << "#!/bin/sh\n";
     // Beside the drive's root, so on no drive.
-    fs::create_directories(root_ + "-outside/bin");
-    std::ofstream(root_ + "-outside/sh") << "#!/bin/sh\n";
-  }
-  void TearDown() override {
-    fs::remove_all(root_);
-    fs::remove_all(root_ + "-outside");
+    fs::create_directories(outside_ + "/bin");
+    std::ofstream(outside_ + "/sh") << "#!/bin/sh\n";
   }
 
   // The block's strings, with C: mapped to the temporary root only (so "/usr"
@@ -99,7 +91,10 @@ class Environment : public ::testing::Test {
     return "(absent)";
   }
 
-  std::string root_;
+  ScratchDir scratch_{"fwenv"};
+  ScratchDir scratch_outside_{"fwenv-outside"};
+  const std::string root_ = scratch_.path();
+  const std::string outside_ = scratch_outside_.path();
 };
 
 TEST_F(Environment, PathAndComspecInDosForm) {
@@ -128,7 +123,7 @@ TEST_F(Environment, ComspecNamingAMissingFileKeepsItsDosForm) {
 
 TEST_F(Environment, EntriesOnNoDriveAreNotedInTheirOrder) {
   std::vector<std::string> notes;
-  const std::string outside = root_ + "-outside";
+  const std::string& outside = outside_;
   auto block = Block({{"PATH", outside + "/bin:" + root_ + "/bin:" + outside +
                                    "/missing:relative::" + outside + "/bin/"},
                       {"COMSPEC", outside + "/sh"}},

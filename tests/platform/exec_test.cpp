@@ -8,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "harness/scratch_dir.h"
 #include "platform/console.h"
 #include "platform/directories.h"
 #include "platform/drives.h"
@@ -22,15 +22,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fw_test::ScratchDir;
 
 class Exec : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fwexecXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
-    root_ = real;
     dos::DriveSpec c;
     c.letter = 'C';
     c.root = root_;
@@ -38,7 +34,6 @@ class Exec : public ::testing::Test {
     ASSERT_TRUE(dos::InitDrives({c}, root_, error)) << error;
     unsetenv("FILEWARD_DOSRUN");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string Path(const std::string& name) const { return root_ + "/" + name; }
 
@@ -62,7 +57,8 @@ class Exec : public ::testing::Test {
           true);
   }
 
-  std::string root_;
+  ScratchDir scratch_{"fwexec"};
+  const std::string root_ = scratch_.path();
 };
 
 TEST_F(Exec, HostScriptGetsTheTailAsWords) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/scratch_dir.h"
 #include "platform/directories.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
@@ -24,18 +25,10 @@ namespace fw_test {
 class ScratchDrive : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fw-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     dos::ClearFaults();
     MapDrives({});
   }
-  void TearDown() override {
-    dos::ClearFaults();
-    std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::all, ec);
-    std::filesystem::remove_all(root_, ec);
-  }
+  void TearDown() override { dos::ClearFaults(); }
   // Maps D: to the scratch directory plus any extra specs, current dir D:\.
   void MapDrives(std::vector<dos::DriveSpec> extra, const std::string& d_options = "") {
     std::vector<dos::DriveSpec> specs;
@@ -74,7 +67,8 @@ class ScratchDrive : public ::testing::Test {
     return s;
   }
 
-  std::string root_;
+  ScratchDir scratch_{"fw-platform-"};
+  const std::string root_ = scratch_.path();
 };
 
 }  // namespace fw_test

@@ -14,12 +14,13 @@
 #include <utmp.h>
 
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include "harness/scratch_dir.h"
 
 #ifndef FILEWARD_BINARY
 #error "FILEWARD_BINARY must name the built program"
@@ -28,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fw_test::ScratchDir;
 using Clock = std::chrono::steady_clock;
 
 bool SameSettings(const termios& a, const termios& b) {
@@ -39,9 +41,6 @@ bool SameSettings(const termios& a, const termios& b) {
 class Pty : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fwptyXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    drive_ = tmpl;
     winsize ws = {24, 80, 0, 0};
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
     ASSERT_EQ(tcgetattr(slave_, &before_), 0);
@@ -56,7 +55,6 @@ class Pty : public ::testing::Test {
     }
     close(master_);
     close(slave_);
-    fs::remove_all(drive_);
   }
 
   void Start() {
@@ -126,7 +124,8 @@ class Pty : public ::testing::Test {
     return Pump(ms, [&] { return exited_; });
   }
 
-  std::string drive_;
+  ScratchDir scratch_{"fwpty"};
+  const std::string drive_ = scratch_.path();
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
   termios before_ = {};

@@ -31,9 +31,8 @@ TEST(CriticalErrorReport, PrinterSlotChoosesThePrinterMessageAndIsCleared) {
 }
 
 TEST(CriticalErrorCleanup, ClosesEveryOpenSlotAndKeepsWhatWasWritten) {
-  char dir[] = "/tmp/fileward-cleanup-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string host = dir;
+  const fw_test::ScratchDir dir("fileward-cleanup-");
+  const std::string host = dir.path();
   const auto r = fw_test::RunWithConsole("", [host] {
     std::vector<dos::DriveSpec> specs;
     std::string error;
@@ -58,8 +57,6 @@ TEST(CriticalErrorCleanup, ClosesEveryOpenSlotAndKeepsWhatWasWritten) {
     std::fclose(f);
   }
   EXPECT_EQ(content, "abc");  // closed, neither deleted nor truncated
-  std::remove((host + "/out.txt").c_str());
-  ::rmdir(dir);
 }
 
 }  // namespace

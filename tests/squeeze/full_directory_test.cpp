@@ -30,13 +30,13 @@ TEST(FullDirectory, ThroughTheFaultSeam) {
                     {.args = {"--squeeze", "--output", "{root}/out", "h.txt"}, .faults = faults},
                     kSqueezeFails,
                     1,
-                    {{"out/h.tqt", std::nullopt}}});
+                    {{.path = "out/h.tqt", .exists = false}}});
     rows.push_back({"unsqueeze",
                     Inputs(),
                     {.args = {"--unsqueeze", "--output", "{root}/out", "h.tqt"}, .faults = faults},
                     kUnsqueezeFails,
                     1,
-                    {{"out/h.txt", std::nullopt}}});
+                    {{.path = "out/h.txt", .exists = false}}});
   }
   RunRows(rows);
 }

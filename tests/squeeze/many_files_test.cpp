@@ -43,11 +43,11 @@ TEST(ManyFiles, AtOnceEachFileComesOutAsAloneItsTextsInOrder) {
            ScriptMsg("File is already squeezed or the filename must be changed.") +
            SqScriptLine("ONE.C", "ONE.CQ") + SqScriptLine("C.TXT", "C.TQT"),
        1,
-       {{"a.tqt", Squeezed(a, "A.TXT")},
-        {"empty.qqq", Squeezed("", "EMPTY")},
-        {"b.bqn", Squeezed(b, "B.BIN")},
-        {"one.cq", Squeezed("x", "ONE.C")},
-        {"c.tqt", Squeezed(c, "C.TXT")}}},
+       {{.path = "a.tqt", .content = Squeezed(a, "A.TXT")},
+        {.path = "empty.qqq", .content = Squeezed("", "EMPTY")},
+        {.path = "b.bqn", .content = Squeezed(b, "B.BIN")},
+        {.path = "one.cq", .content = Squeezed("x", "ONE.C")},
+        {.path = "c.tqt", .content = Squeezed(c, "C.TXT")}}},
       {"restored three at once, each line in its place; refusals too",
        {{.path = "a.tqt", .content = Squeezed(a, "A.TXT")},
         {.path = "plain.txt", .content = "plain"},
@@ -58,7 +58,9 @@ TEST(ManyFiles, AtOnceEachFileComesOutAsAloneItsTextsInOrder) {
            ScriptMsg("Cannot open GONE.TQT.") + UsqScriptLine("B.BQN", "B.BIN") +
            UsqScriptLine("C.TQT", "C.TXT"),
        1,
-       {{"a.txt", a}, {"b.bin", b}, {"c.txt", c}}},
+       {{.path = "a.txt", .content = a},
+        {.path = "b.bin", .content = b},
+        {.path = "c.txt", .content = c}}},
       {"files started beside a stop are never cut short: they end and are told of after it",
        {{.path = "a.tqt", .content = Squeezed(a, "A.TXT")},
         {.path = "bad.tqt", .content = crc},
@@ -68,7 +70,9 @@ TEST(ManyFiles, AtOnceEachFileComesOutAsAloneItsTextsInOrder) {
            ScriptMsg("There was a CRC error. The unsqueezed file may be damaged.") +
            UsqScriptLine("C.TQT", "C.TXT"),
        1,
-       {{"a.txt", a}, {"bad.txt", "damaged"}, {"c.txt", c}}},
+       {{.path = "a.txt", .content = a},
+        {.path = "bad.txt", .content = "damaged"},
+        {.path = "c.txt", .content = c}}},
       // The stop comes at once; the file beside it takes far longer, so the
       // stop is known before a worker is free for the third file.
       {"no file is started after a stop",
@@ -81,13 +85,15 @@ TEST(ManyFiles, AtOnceEachFileComesOutAsAloneItsTextsInOrder) {
            ScriptMsg("There was a CRC error. The unsqueezed file may be damaged.") +
            UsqScriptLine("BIG.TQT", "BIG.TXT"),
        1,
-       {{"big.txt", Text(4 << 20, 3)}, {"c.txt", std::nullopt}, {"d.txt", std::nullopt}}},
+       {{.path = "big.txt", .content = Text(4 << 20, 3)},
+        {.path = "c.txt", .exists = false},
+        {.path = "d.txt", .exists = false}}},
       {"two files squeezed to one name are squeezed in turn: the later one's output stays",
        {{.path = "x.h", .content = "first"}, {.path = "x.ho", .content = "second"}},
        {.args = {"--squeeze", "-j", "4", "x.h", "x.ho"}},
        SqScriptLine("X.H", "X.HQ") + SqScriptLine("X.HO", "X.HQ"),
        0,
-       {{"x.hq", Squeezed("second", "X.HO")}}},
+       {{.path = "x.hq", .content = Squeezed("second", "X.HO")}}},
       // Each file's host calls are counted from the program's own count when
       // the file starts, so a fault fails the same call of every file.
       {"a fault of the test builds fails that call of each file under way",
@@ -96,7 +102,7 @@ TEST(ManyFiles, AtOnceEachFileComesOutAsAloneItsTextsInOrder) {
        ScriptMsg("Create or write error. Cannot squeeze file.") +
            ScriptMsg("Create or write error. Cannot squeeze file."),
        1,
-       {{"a.tqt", std::nullopt}, {"b.tqt", std::nullopt}}},
+       {{.path = "a.tqt", .exists = false}, {.path = "b.tqt", .exists = false}}},
   });
 }
 

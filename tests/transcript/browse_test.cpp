@@ -11,7 +11,7 @@
 namespace fw_test {
 namespace {
 
-TEST(Transcript, StartUpHelpAndEnd) {
+TEST(BrowseScreens, StartUpHelpAndEnd) {
   RunRows({
       {"X as the first key ends at once, not echoed",
        kWork,
@@ -33,7 +33,7 @@ TEST(Transcript, StartUpHelpAndEnd) {
   });
 }
 
-TEST(Transcript, EntryLinesAndNavigation) {
+TEST(BrowseScreens, EntryLinesAndNavigation) {
   RunRows({
       {"space and Enter go forward, every entry line in turn, then wrap",
        kWork,
@@ -77,7 +77,7 @@ TEST(Transcript, EntryLinesAndNavigation) {
   });
 }
 
-TEST(Transcript, EmptyTable) {
+TEST(BrowseScreens, EmptyTable) {
   const std::string none = "\n\rNo files.";
   RunRows({
       {"only I L M ? S * . are answered; the others are echoed",
@@ -89,7 +89,7 @@ TEST(Transcript, EmptyTable) {
   });
 }
 
-TEST(Transcript, KeysThatDoNotApply) {
+TEST(BrowseScreens, KeysThatDoNotApply) {
   const std::string none = "\n\rNo files.";
   std::string echoed;
   for (char key : std::string("FGHZ\\DUW-CEPQRY")) echoed += std::string(1, key) + none;

@@ -52,7 +52,7 @@ std::string Dir(int n, const std::string& name, char drive) {
   return Line(n, name, kDirLine, 'S', ' ', drive);
 }
 
-TEST(Transcript, SpaceCommand) {
+TEST(FreeSpaceScreens, SpaceCommand) {
   const std::string first = Start("C:\\", 1) + File(1, "X.TXT", 'C');
   const std::string ask = "S\n\rFree space for which drive: ";
   RunRows({
@@ -79,7 +79,7 @@ TEST(Transcript, SpaceCommand) {
 
 // Without free=, S shows what the host lets this user write on the drive: on a
 // small tmpfs of our own, nothing else changes it while we look.
-TEST(Transcript, SpaceOnAHostDrive) {
+TEST(FreeSpaceScreens, SpaceOnAHostDrive) {
   TempTree tree({{.path = "m/"}});
   const std::string mnt = tree.root() + "/m";
   const RunResult r = RunWithConsole("D", [&] {
@@ -103,7 +103,7 @@ TEST(Transcript, SpaceOnAHostDrive) {
                          r.out.substr(0, bar)));
 }
 
-TEST(Transcript, LogCommand) {
+TEST(LogScreens, LogCommand) {
   RunRows({
       {"A: logs to A's root, not to its current directory",
        kDrives,
@@ -154,7 +154,7 @@ TEST(Transcript, LogCommand) {
 
 // A link to a directory is entered as a directory; ".." then goes back up in
 // DOS terms, to the directory holding the link.
-TEST(Transcript, LogAndLogAtPointerFollowALinkToADirectory) {
+TEST(LogScreens, LogAndLogAtPointerFollowALinkToADirectory) {
   TempTree tree(kDrives);
   ASSERT_EQ(::symlink("work", (tree.root() + "/a/lnk").c_str()), 0);
   const RunResult r = RunFileward(
@@ -165,7 +165,7 @@ TEST(Transcript, LogAndLogAtPointerFollowALinkToADirectory) {
                          r.out));
 }
 
-TEST(Transcript, LogAtPointer) {
+TEST(LogScreens, LogAtPointer) {
   const std::string z = "Z\n\r\n\r" + kBanner;
   const std::string first = kWorkStart + Line(1, ".", kDot);
   RunRows({
@@ -198,7 +198,7 @@ TEST(Transcript, LogAtPointer) {
   });
 }
 
-TEST(Transcript, InvokePathCommand) {
+TEST(InvokePathScreens, InvokePathCommand) {
   const Fixture tree = {{.path = "bin/"}, {.path = "x.txt"}};
   const std::string first = StartOf("C:\\", 1000000, 250000, 2) + Line(1, "BIN", kDirLine);
   const std::string ask = "*\n\r\n\rCURRENT PATH: ";
@@ -238,7 +238,7 @@ std::string Names(const std::vector<std::string>& names) {
 const std::string kListHead = "\n\rPress ESC anytime to abort list. .\n\r\n\r";
 const std::string kPause = "\n\rPress any key to continue list.";
 
-TEST(Transcript, ListCommand) {
+TEST(ListScreens, ListCommand) {
   const std::string first = kWorkStart + Line(1, ".", kDot);
   const std::string list = "\\" + SelectionPrompt("List");
   const std::string all_names =
@@ -278,7 +278,7 @@ TEST(Transcript, ListCommand) {
   });
 }
 
-TEST(Transcript, ListOf140TaggedEntries) {
+TEST(ListScreens, ListOf140TaggedEntries) {
   TempTree tree({});
   tree.AddNumberedFiles("", "F", "TXT", 140);
   std::vector<std::string> names;

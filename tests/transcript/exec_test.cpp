@@ -37,35 +37,6 @@ std::string FileRest(int size) {
 }
 const std::string kDirRest = "Jun 15,1990 10:07a [DIR] (     0)";
 
-struct ExecRow {
-  const char* name;
-  Fixture fixture;
-  std::vector<std::string> executables;  // given the exec bit after the tree is made
-  RunSpec run{};
-  std::string expected{};
-  std::vector<FileCheck> files{};
-};
-
-void RunExecRows(const std::vector<ExecRow>& rows) {
-  for (const ExecRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    TempTree tree(row.fixture);
-    for (const std::string& path : row.executables)
-      ASSERT_EQ(::chmod((tree.root() + "/" + path).c_str(), 0755), 0) << path;
-    const RunResult r = RunFileward(tree, row.run);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_TRUE(SameOutput(row.expected, r.out)) << "stderr: " << r.err;
-    EXPECT_EQ(r.exit_code, 1);
-    for (const FileCheck& check : row.files) {
-      const auto got = HostFile(tree, check.path);
-      EXPECT_EQ(got.has_value(), check.content.has_value()) << check.path;
-      if (got && check.content) {
-        EXPECT_EQ(*got, *check.content) << check.path;
-      }
-    }
-  }
-}
-
 const std::string kPressAnyKey = AsWritten("\n\nPress any key to return to FILEWARD\n");
 const std::string kNoMemory = AsWritten("\n\nSorry, you do not have enough memory.\n");
 const std::string kOnly = Msg("Only '.BAT','.COM', and '.EXE' files may be executed.");
@@ -108,134 +79,152 @@ const std::string kHello = "#!/bin/sh\nprintf 'hello %s\\n' \"$1\"\n";
 
 const std::string k60 = "123456789012345678901234567890123456789012345678901234567890";
 
-TEST(ExecTranscript, ExecuteTheEntryAtThePointer) {
-  RunExecRows({
+TEST(ExecScreens, ExecuteTheEntryAtThePointer) {
+  RunRows({
       {"a batch file with A B: the COMSPEC program gets /c FOO.BAT A B",
        kBatchTree,
-       {"sys/sh"},
        {.keys = "EA B\r X", .env = {"COMSPEC={root}/sys/sh"}},
        kBatchStart + "E" + Params("A B") + Echo("C:C:\\SYS\\SH /c FOO.BAT A B") + kPressAnyKey +
            ReRead(3) + kFooLine,
-       {{"zz/ran.txt", "FOO|2|A B\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "FOO|2|A B\n"}},
+       Executable({"sys/sh"})},
       {"a batch file with empty parameters: /c FOO.BAT and one blank",
        kBatchTree,
-       {"sys/sh"},
        {.keys = "E\r X", .env = {"COMSPEC={root}/sys/sh"}},
        kBatchStart + "E" + Params("") + Echo("C:C:\\SYS\\SH /c FOO.BAT ") + kPressAnyKey +
            ReRead(3) + kFooLine,
-       {{"zz/ran.txt", "FOO|0|\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "FOO|0|\n"}},
+       Executable({"sys/sh"})},
       {"a batch file and no COMSPEC: refused after the parameters were asked",
        kBatchTree,
-       {"sys/sh"},
        {.keys = "EA B\rX"},
        kBatchStart + "E" + Params("A B") + Msg("Bad comspec. Cannot execute BATCH file.") +
            kFooLine,
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable({"sys/sh"})},
       {"a COMSPEC naming a missing file: the memory message, and the re-read",
        kBatchTree,
-       {"sys/sh"},
        {.keys = "EA B\rX", .env = {"COMSPEC={root}/sys/nosh"}},
        kBatchStart + "E" + Params("A B") + Echo("C:C:\\SYS\\NOSH /c FOO.BAT A B") + kNoMemory +
            ReRead(3) + kFooLine,
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable({"sys/sh"})},
       {"the return takes one code: a cursor key's scan code (4Dh, M) is the next command",
        kRunTree,
-       {"run.com"},
        {.keys = "E\r\x1b[CX"},
        kRunStart + "E" + Params("") + Echo("C:RUN.COM ") + kPressAnyKey + ReRead(2) + kRunLine +
            "M MODE = MULTI-FILE" + Line(1, "RUN.COM", FileRest(int(Recorder("RUN").size())), 'M'),
-       {{"zz/ran.txt", "RUN|0|\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "RUN|0|\n"}},
+       Executable({"run.com"})},
       {"a program with empty parameters gets an empty tail",
        kRunTree,
-       {"run.com"},
        {.keys = "E\r X"},
        kRunStart + "E" + Params("") + Echo("C:RUN.COM ") + kPressAnyKey + ReRead(2) + kRunLine,
-       {{"zz/ran.txt", "RUN|0|\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "RUN|0|\n"}},
+       Executable({"run.com"})},
       {"parameters: blanks and case as typed, words for a host program",
        kRunTree,
-       {"run.com"},
        {.keys = "Ein.txt  Out.TXT\r X"},
        kRunStart + "E" + Params("in.txt  Out.TXT") + Echo("C:RUN.COM in.txt  Out.TXT") +
            kPressAnyKey + ReRead(2) + kRunLine,
-       {{"zz/ran.txt", "RUN|2|in.txt Out.TXT\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "RUN|2|in.txt Out.TXT\n"}},
+       Executable({"run.com"})},
       {"parameters beyond the 51st character are not taken",
        kRunTree,
-       {"run.com"},
        {.keys = "E" + k60 + "\r X"},
        kRunStart + "E" + Params(k60.substr(0, 51)) + Echo("C:RUN.COM " + k60.substr(0, 51)) +
            kPressAnyKey + ReRead(2) + kRunLine,
-       {{"zz/ran.txt", "RUN|1|" + k60.substr(0, 51) + "\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "RUN|1|" + k60.substr(0, 51) + "\n"}},
+       Executable({"run.com"})},
       {"the re-read afterwards: tags gone, the child's new file counted, pointer on 1",
        {{.path = "mk.com", .content = "#!/bin/sh\necho new > znew.txt\n"}, {.path = "other.txt"}},
-       {"mk.com"},
        {.keys = "+BE\r X"},
        StartOf("C:\\", 1000000, 250000, 2) + Line(1, "MK.COM", FileRest(30)) +
            "+ (Tag file=     30)" + Line(2, "OTHER.TXT", FileRest(0)) + "B" +
            Line(1, "MK.COM", FileRest(30), 'S', '*') + "E" + Params("") + Echo("C:MK.COM ") +
            kPressAnyKey + ReRead(3) + Line(1, "MK.COM", FileRest(30)),
-       {{"znew.txt", "new\n"}}},
+       1,
+       {{.path = "znew.txt", .content = "new\n"}},
+       Executable({"mk.com"})},
       {"a host executable without .COM, .EXE or .BAT runs",
        {{.path = "tool", .content = Recorder("TOOL")}, {.path = "zz/"}},
-       {"tool"},
        {.keys = "Ex\r X"},
        StartOf("C:\\", 1000000, 250000, 2) +
            Line(1, "TOOL", FileRest(int(Recorder("TOOL").size()))) + "E" + Params("x") +
            Echo("C:TOOL x") + kPressAnyKey + ReRead(2) +
            Line(1, "TOOL", FileRest(int(Recorder("TOOL").size()))),
-       {{"zz/ran.txt", "TOOL|1|x\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "TOOL|1|x\n"}},
+       Executable({"tool"})},
       {"any other name without the three extensions is refused",
        {{.path = "readme.txt", .content = Recorder("README")}, {.path = "zz/"}},
-       {},
        {.keys = "EX"},
        StartOf("C:\\", 1000000, 250000, 2) +
            Line(1, "README.TXT", FileRest(int(Recorder("README").size()))) + "E" + kOnly +
            Line(1, "README.TXT", FileRest(int(Recorder("README").size()))),
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}}},
       {"E on COMMAND.COM is refused",
        {{.path = "command.com", .content = Recorder("COMMAND")}, {.path = "zz/"}},
-       {"command.com"},
        {.keys = "EX"},
        StartOf("C:\\", 1000000, 250000, 2) +
            Line(1, "COMMAND.COM", FileRest(int(Recorder("COMMAND").size()))) + "E" +
            Msg("Cannot execute 'COMMAND.COM'. Please use SUSPEND COMMAND.") +
            Line(1, "COMMAND.COM", FileRest(int(Recorder("COMMAND").size()))),
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable({"command.com"})},
       {"E on an entry that is gone: the diskettes were changed, re-read",
        kRunTree,
-       {"run.com"},
        // The two entries' stats are the directory read; the third is E's look-up.
        {.keys = "EX", .faults = "stat:3:ENOENT"},
        kRunStart + "E" + Msg("You have changed diskettes.. Re-reading directory..") + ReRead(2) +
            kRunLine,
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable({"run.com"})},
       {"a DOS program and no runner: the child cannot be started",
        {{.path = "dosprog.com", .content = std::string("\xB8\x00\x4C\xCD\x21", 5)},
         {.path = "zz/"}},
-       {},
        {.keys = "EA\rX"},
        StartOf("C:\\", 1000000, 250000, 2) + Line(1, "DOSPROG.COM", FileRest(5)) + "E" +
            Params("A") + Echo("C:DOSPROG.COM A") + kNoMemory + ReRead(2) +
-           Line(1, "DOSPROG.COM", FileRest(5))},
+           Line(1, "DOSPROG.COM", FileRest(5)),
+       1,
+       {}},
       {"the host refuses to start the child: the memory message",
        kRunTree,
-       {"run.com"},
        {.keys = "E\rX", .faults = "exec:1:ENOMEM"},
        kRunStart + "E" + Params("") + Echo("C:RUN.COM ") + kNoMemory + ReRead(2) + kRunLine,
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable({"run.com"})},
       {"a child killed by a signal: back in the program, which goes on",
        {{.path = "kill.com", .content = "#!/bin/sh\nkill -KILL $$\n"}},
-       {"kill.com"},
        {.keys = "E\r  X"},
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "KILL.COM", FileRest(24)) + "E" + Params("") +
            Echo("C:KILL.COM ") + kPressAnyKey + ReRead(1) + Line(1, "KILL.COM", FileRest(24)) +
-           " " + Line(1, "KILL.COM", FileRest(24))},
+           " " + Line(1, "KILL.COM", FileRest(24)),
+       1,
+       {},
+       Executable({"kill.com"})},
       {"the child's own output comes between the command line and the return",
        {{.path = "hello.com", .content = kHello}},
-       {"hello.com"},
        {.keys = "Eworld\r X"},
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "HELLO.COM", FileRest(int(kHello.size()))) +
            "E" + Params("world") + Echo("C:HELLO.COM world") + "hello world\n" + kPressAnyKey +
-           ReRead(1) + Line(1, "HELLO.COM", FileRest(int(kHello.size())))},
+           ReRead(1) + Line(1, "HELLO.COM", FileRest(int(kHello.size()))),
+       1,
+       {},
+       Executable({"hello.com"})},
   });
 }
 
@@ -276,79 +265,109 @@ std::string RanAfter(const std::string& line) {
   return Echo(line) + kPressAnyKey + ReRead(7) + kAaa;
 }
 
-TEST(ExecTranscript, InvokeAlongTheInvokePath) {
-  RunExecRows({
-      {"an empty name (Enter) ends the command", kProgs, kProgsExec, Invoke("I\rX"),
-       kProgsStart + "I" + NameAsked("") + kAaa},
-      {"an empty name (ESC) ends the command", kProgs, kProgsExec, Invoke("IBO\x1bX"),
-       kProgsStart + "I" + NameAsked("BO") + kAaa},
+TEST(ExecScreens, InvokeAlongTheInvokePath) {
+  RunRows({
+      {"an empty name (Enter) ends the command",
+       kProgs,
+       Invoke("I\rX"),
+       kProgsStart + "I" + NameAsked("") + kAaa,
+       1,
+       {},
+       Executable(kProgsExec)},
+      {"an empty name (ESC) ends the command",
+       kProgs,
+       Invoke("IBO\x1bX"),
+       kProgsStart + "I" + NameAsked("BO") + kAaa,
+       1,
+       {},
+       Executable(kProgsExec)},
       {".COM before .EXE in one directory",
        kProgs,
-       kProgsExec,
        Invoke("Iboth\r\r X"),
        kProgsStart + "I" + NameAsked("BOTH") + Params("") + RanAfter("C:C:\\BIN1\\BOTH.COM "),
-       {{"zz/ran.txt", "BIN1 BOTH.COM|0|\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "BIN1 BOTH.COM|0|\n"}},
+       Executable(kProgsExec)},
       {".BAT in the first directory before .COM in the second, through COMSPEC",
        kProgs,
-       kProgsExec,
        Invoke("IFIRST\rX Y\r X"),
        kProgsStart + "I" + NameAsked("FIRST") + Params("X Y") +
            RanAfter("C:C:\\SYS\\SH /c C:\\BIN1\\FIRST.BAT X Y"),
-       {{"zz/ran.txt", "BIN1 FIRST.BAT|2|X Y\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "BIN1 FIRST.BAT|2|X Y\n"}},
+       Executable(kProgsExec)},
       {"a name with an extension is looked for only as it is",
        kProgs,
-       kProgsExec,
        Invoke("IEXACT.EXE\r\r X"),
        kProgsStart + "I" + NameAsked("EXACT.EXE") + Params("") + RanAfter("C:C:\\BIN2\\EXACT.EXE "),
-       {{"zz/ran.txt", "BIN2 EXACT.EXE|0|\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "BIN2 EXACT.EXE|0|\n"}},
+       Executable(kProgsExec)},
       {"only in the current directory, with its extension: not found, then run",
        kProgs,
-       kProgsExec,
        Invoke("ILOCAL.COM\r1\r X"),
        kProgsStart + "I" + NameAsked("LOCAL.COM") + kNotFound + Params("1") +
            RanAfter("C:LOCAL.COM 1"),
-       {{"zz/ran.txt", "LOCAL|1|1\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "LOCAL|1|1\n"}},
+       Executable(kProgsExec)},
       {"only in the current directory, without an extension: not found, then refused",
        kProgs,
-       kProgsExec,
        Invoke("ILOCAL\rX"),
        kProgsStart + "I" + NameAsked("LOCAL") + kNotFound + kOnly + kAaa,
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable(kProgsExec)},
       {"COMMAND found along the invoke path runs (a nested shell)",
        kProgs,
-       kProgsExec,
        Invoke("ICOMMAND\r\r X"),
        kProgsStart + "I" + NameAsked("COMMAND") + Params("") + RanAfter("C:C:\\BIN2\\COMMAND.COM "),
-       {{"zz/ran.txt", "NESTED|0|\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "NESTED|0|\n"}},
+       Executable(kProgsExec)},
       {"COMMAND.COM typed and not on the invoke path is refused",
        kProgs,
-       kProgsExec,
        {.keys = "ICOMMAND.COM\rX", .env = {"PATH={root}/bin1"}},
        kProgsStart + "I" + NameAsked("COMMAND.COM") + kNotFound +
            Msg("Cannot execute 'COMMAND.COM'. Please use SUSPEND COMMAND.") + kAaa,
-       {{"zz/ran.txt", std::nullopt}}},
-      {"no such file anywhere", kProgs, kProgsExec, Invoke("INOPE.EXE\rX"),
-       kProgsStart + "I" + NameAsked("NOPE.EXE") + kNotFound + Msg("File does not exist.") + kAaa},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable(kProgsExec)},
+      {"no such file anywhere",
+       kProgs,
+       Invoke("INOPE.EXE\rX"),
+       kProgsStart + "I" + NameAsked("NOPE.EXE") + kNotFound + Msg("File does not exist.") + kAaa,
+       1,
+       {},
+       Executable(kProgsExec)},
       {"a host executable without an extension is found after the three",
        kProgs,
-       kProgsExec,
        Invoke("ITOOL\r-v\r X"),
        kProgsStart + "I" + NameAsked("TOOL") + Params("-v") + RanAfter("C:C:\\BIN2\\TOOL -v"),
-       {{"zz/ran.txt", "BIN2 TOOL|1|-v\n"}}},
-      {"a plain file without an extension is not a program", kProgs, kProgsExec,
-       Invoke("INOTES\rX"), kProgsStart + "I" + NameAsked("NOTES") + kNotFound + kOnly + kAaa},
+       1,
+       {{.path = "zz/ran.txt", .content = "BIN2 TOOL|1|-v\n"}},
+       Executable(kProgsExec)},
+      {"a plain file without an extension is not a program",
+       kProgs,
+       Invoke("INOTES\rX"),
+       kProgsStart + "I" + NameAsked("NOTES") + kNotFound + kOnly + kAaa,
+       1,
+       {},
+       Executable(kProgsExec)},
       {"an empty invoke path stands for the root of the current drive",
        kProgs,
-       kProgsExec,
-       {.keys = "ILOCAL\r\r X"},  // the host PATH names nothing on a drive
+       {.keys = "ILOCAL\r\r X"},
+       // the host PATH names nothing on a drive
        kProgsStart + "I" + NameAsked("LOCAL") + Params("") + RanAfter("C:\\LOCAL.COM "),
-       {{"zz/ran.txt", "LOCAL|0|\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "LOCAL|0|\n"}},
+       Executable(kProgsExec)},
   });
 }
 
 // A batch file whose found name is 74 characters long: "/c ", the name, a blank
 // and 48 characters of parameters make the longest tail there is, 126.
-TEST(ExecTranscript, TheLongestTailRunsALongerOneIsRefused) {
+TEST(ExecScreens, TheLongestTailRunsALongerOneIsRefused) {
   const std::string dir = "d1234567/d1234567/d1234567/d1234567/d1234567/d1234567/d1234567";
   const std::string dos_dir =
       "C:\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567";
@@ -365,21 +384,23 @@ TEST(ExecTranscript, TheLongestTailRunsALongerOneIsRefused) {
   const std::string name = dos_dir + "\\LONG.BAT";
   ASSERT_EQ(("/c " + name + " " + p48).size(), 126u);
   const std::vector<std::string> env = {"PATH={root}/" + dir, "COMSPEC={root}/sys/sh"};
-  RunExecRows({
+  RunRows({
       {"126 characters",
        tree,
-       {"sys/sh"},
        {.keys = "ILONG\r" + p48 + "\r X", .env = env},
        start + "I" + NameAsked("LONG") + Params(p48) +
            Echo("C:C:\\SYS\\SH /c " + name + " " + p48) + kPressAnyKey + ReRead(4) + kAaa,
-       {{"zz/ran.txt", "LONG|1|" + p48 + "\n"}}},
+       1,
+       {{.path = "zz/ran.txt", .content = "LONG|1|" + p48 + "\n"}},
+       Executable({"sys/sh"})},
       {"127 characters: refused whole with the memory message, never cut",
        tree,
-       {"sys/sh"},
        {.keys = "ILONG\r" + p49 + "\rX", .env = env},
        start + "I" + NameAsked("LONG") + Params(p49) +
            Echo("C:C:\\SYS\\SH /c " + name + " " + p49) + kNoMemory + ReRead(4) + kAaa,
-       {{"zz/ran.txt", std::nullopt}}},
+       1,
+       {{.path = "zz/ran.txt", .exists = false}},
+       Executable({"sys/sh"})},
   });
 }
 

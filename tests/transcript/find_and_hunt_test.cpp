@@ -37,7 +37,7 @@ std::string Ask(const std::string& typed) {
 }
 const std::string kFindStart = StartOf("C:\\", 1000000, 250000, 6) + At(1);
 
-TEST(Transcript, FindCommand) {
+TEST(FindScreens, FindCommand) {
   RunRows({
       {"REP finds the name REP, then (G) names that begin with REP",
        kFindTree,
@@ -74,7 +74,7 @@ TEST(Transcript, FindCommand) {
   });
 }
 
-TEST(Transcript, FindInATableOfOneEntry) {
+TEST(FindScreens, FindInATableOfOneEntry) {
   RunRows({
       {"G on the only entry does not move",
        {{.path = "only.txt"}},
@@ -105,7 +105,7 @@ std::string Found(const std::string& path, char answer) {
   return "\n\r\n\rFound " + path + " . Continue Search (Y/N)?\a " + answer;
 }
 
-TEST(Transcript, HuntCommand) {
+TEST(HuntScreens, HuntCommand) {
   const std::string back = Line(1, "HERE.TXT", kDefault);
   RunRows({
       {"*.BAK, Y to every question: each directory in walk order, then File not found.",
@@ -173,7 +173,7 @@ RunResult HuntAll(const TempTree& tree, const std::string& keys = "H*.BAK\rDYX")
   return RunFileward(tree, {.keys = keys, .drives = kHuntDrives});
 }
 
-TEST(Transcript, HuntNeverFollowsALinkToADirectory) {
+TEST(HuntScreens, HuntNeverFollowsALinkToADirectory) {
   TempTree tree({{.path = "c/"},
                  {.path = "c/here.txt"},
                  {.path = "d/"},
@@ -208,7 +208,7 @@ RunResult HuntInChild(const std::string& root, const std::string& keys,
   });
 }
 
-TEST(Transcript, HuntPassesOverDirectoriesItCannotRead) {
+TEST(HuntScreens, HuntPassesOverDirectoriesItCannotRead) {
   TempTree tree({{.path = "a/"},
                  {.path = "a/x.bak"},
                  {.path = "locked/"},
@@ -229,7 +229,7 @@ TEST(Transcript, HuntPassesOverDirectoriesItCannotRead) {
                          r.out));
 }
 
-TEST(Transcript, HuntSearchesOtherMountsButNoPseudoFileSystems) {
+TEST(HuntScreens, HuntSearchesOtherMountsButNoPseudoFileSystems) {
   TempTree tree({{.path = "proc/"}, {.path = "tmp/"}, {.path = "z.bak"}});
   const std::string root = tree.root();
   const RunResult r = HuntInChild(root, "*.BAK\rDYY", [&] {
@@ -253,7 +253,7 @@ TEST(Transcript, HuntSearchesOtherMountsButNoPseudoFileSystems) {
 // A bind mount of an ancestor inside the drive shows the same directories again
 // below themselves: the hunt passes over a directory it is already inside, so
 // each is searched once and the walk ends.
-TEST(Transcript, HuntSearchesEachDirectoryOnceThroughABindMountOfAnAncestor) {
+TEST(HuntScreens, HuntSearchesEachDirectoryOnceThroughABindMountOfAnAncestor) {
   TempTree tree({{.path = "a/"},
                  {.path = "sub/"},
                  {.path = "sub/inner/"},

@@ -20,7 +20,7 @@ const std::string kTwoDriveSpec =
     "C={root}/c:size=1000000:free=250000,B={root}/b:size=720000:free=360000";
 const std::string kDefault = "Jun 15,1990 10:07a";
 
-TEST(Transcript, StartPaths) {
+TEST(StartPathScreens, StartPaths) {
   RunRows({
       {"B: makes drive B current at its own current directory",
        kTwoDrives,
@@ -50,7 +50,7 @@ TEST(Transcript, StartPaths) {
   });
 }
 
-TEST(Transcript, FileMasks) {
+TEST(StartPathScreens, FileMasks) {
   RunRows({
       {"*.COM: only names with that extension, counted in the header",
        kWork,
@@ -69,7 +69,7 @@ TEST(Transcript, FileMasks) {
   });
 }
 
-TEST(Transcript, MoreEntriesThanTheTableHolds) {
+TEST(ListingLimits, MoreEntriesThanTheTableHolds) {
   TempTree tree({});
   tree.AddNumberedFiles("", "F", "TXT", 1100);
   const RunResult r = RunFileward(tree, {.keys = "BX"});
@@ -80,7 +80,7 @@ TEST(Transcript, MoreEntriesThanTheTableHolds) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
-TEST(Transcript, ExtendedKeyIsTwoKeys) {
+TEST(KeyInput, ExtendedKeyIsTwoKeys) {
   // Cursor down arrives as 0 and 50h: the 0 runs nothing, 50h is P, which on a
   // directory in SINGLE-FILE mode does nothing.
   RunRows({
@@ -92,7 +92,7 @@ TEST(Transcript, ExtendedKeyIsTwoKeys) {
   });
 }
 
-TEST(Transcript, CriticalErrorDuringTheFirstRead) {
+TEST(CriticalErrorScreens, CriticalErrorDuringTheFirstRead) {
   // The read is abandoned after the first entries; the report comes before the
   // first entry line, the status header is not shown, and the table keeps what
   // was read.
@@ -119,7 +119,7 @@ TEST(Transcript, CriticalErrorDuringTheFirstRead) {
   });
 }
 
-TEST(Transcript, CriticalErrorInsideACommand) {
+TEST(CriticalErrorScreens, CriticalErrorInsideACommand) {
   // The help screen fails at its status header (the drive has no fixed free
   // figure, so the host is asked; the first ask, at start-up, goes through).
   // The command is abandoned there, the report follows, and the loop goes on at
@@ -136,7 +136,7 @@ TEST(Transcript, CriticalErrorInsideACommand) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
-TEST(Transcript, DeepDirectoriesAreShownInFull) {
+TEST(ListingLimits, DeepDirectoriesAreShownInFull) {
   // Deeper than the 61 characters DOS could hold.
   const std::string deep =
       "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/hhhhhhhh";
@@ -150,7 +150,7 @@ TEST(Transcript, DeepDirectoriesAreShownInFull) {
   });
 }
 
-TEST(Transcript, ConsoleAndStartUpCallsFailThroughTheSeam) {
+TEST(CriticalErrorScreens, ConsoleAndStartUpCallsFailThroughTheSeam) {
   RunRows({
       {"a keyboard that fails ends the program as the end of the keys does",
        kWork,
@@ -172,7 +172,7 @@ TEST(Transcript, ConsoleAndStartUpCallsFailThroughTheSeam) {
   EXPECT_EQ(r.exit_code, 3);
 }
 
-TEST(Transcript, HostOptions) {
+TEST(HostOptionScreens, HostOptions) {
   TempTree tree({});
   const RunResult version = RunFileward(tree, {.args = {"--version"}});
   EXPECT_EQ(version.out, "FILEWARD 2.00 (fileward 2.0.0)\n");

@@ -36,10 +36,10 @@ Row PrintRow(const char* name, const std::string& content, char answer,
           StartOf("C:\\", 1000000, 250000, 1) + line + "P" + kQuestion +
               static_cast<char>(std::toupper(answer)) + line,
           1,
-          {{"printer.out", printed}}};
+          {{.path = "printer.out", .content = printed}}};
 }
 
-TEST(Transcript, PrintBytes) {
+TEST(PrintScreens, PrintBytes) {
   RunRows({
       PrintRow("CR LF, bare LF and bare CR: CR LF line ends, bare CRs dropped",
                "dos\r\nunix\nold\rmac\n", 'N', "dos\r\nunix\r\noldmac\r\n\f"),
@@ -76,7 +76,7 @@ const std::string kBm = Line(2, "B.TXT", FileRest(2), 'M');
 const std::string kCm = Line(3, "C.TXT", FileRest(2), 'M');
 const std::string kMulti = kA + "M MODE = MULTI-FILE" + kAm;
 
-TEST(Transcript, PrintManyFiles) {
+TEST(PrintScreens, PrintManyFiles) {
   const std::string work_start = StartOf("C:\\WORK", 1000000, 250000, 4);
   const std::string dot = Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)");
   const std::string re_read =
@@ -89,7 +89,7 @@ TEST(Transcript, PrintManyFiles) {
            "+ (Tag file=      4)" + Line(1, "A.TXT", FileRest(2), 'M', '*') + "P" + kQuestion +
            "N" + SelectionPrompt("Print") + "T\n\r" + Line(1, "A.TXT", FileRest(2), 'M', '*'),
        1,
-       {{"printer.out", "A\r\n\fC\r\n\f"}}},
+       {{.path = "printer.out", .content = "A\r\n\fC\r\n\f"}}},
       {"the untagged files meet the directories: each is re-read and printing goes on",
        {{.path = "disk/work/"},
         {.path = "disk/work/a.txt", .content = "A\n"},
@@ -100,7 +100,7 @@ TEST(Transcript, PrintManyFiles) {
            SelectionPrompt("Print") + "U\n\r" + re_read + re_read + re_read +
            Line(1, ".", "Jun 15,1990 10:07a [DIR] (     0)", 'M'),
        1,
-       {{"printer.out", "A\r\n\f"}}},
+       {{.path = "printer.out", .content = "A\r\n\f"}}},
       {"a find that found its file leaves the stop flag set: the tagged files all print",
        kThree,
        {.keys = "M++FA.TXT\rPNTX", .drives = kDrive, .env = {kPrinterFile}},
@@ -109,7 +109,7 @@ TEST(Transcript, PrintManyFiles) {
            Line(1, "A.TXT", FileRest(2), 'M', '*') + "P" + kQuestion + "N" +
            SelectionPrompt("Print") + "T\n\r" + Line(1, "A.TXT", FileRest(2), 'M', '*'),
        1,
-       {{"printer.out", "A\r\n\fB\r\n\f"}}},
+       {{.path = "printer.out", .content = "A\r\n\fB\r\n\f"}}},
       {"a copy that failed leaves the stop flag set: the tagged files all print",
        kThree,
        {.keys = "C\\NO\\X.TXT\rM++PNTX", .drives = kDrive, .env = {kPrinterFile}},
@@ -119,18 +119,18 @@ TEST(Transcript, PrintManyFiles) {
            "+ (Tag file=      2)" + kBm + "+ (Tag file=      4)" + kCm + "P" + kQuestion + "N" +
            SelectionPrompt("Print") + "T\n\r" + kCm,
        1,
-       {{"printer.out", "A\r\n\fB\r\n\f"}}},
+       {{.path = "printer.out", .content = "A\r\n\fB\r\n\f"}}},
       {"an answer other than T or U prints nothing; the printer is opened and closed",
        kThree,
        {.keys = "MPNKX", .drives = kDrive, .env = {kPrinterFile}},
        StartOf("C:\\", 1000000, 250000, 3) + kMulti + "P" + kQuestion + "N" +
            SelectionPrompt("Print") + "K\n\r" + kAm,
        1,
-       {{"printer.out", ""}}},
+       {{.path = "printer.out", .content = ""}}},
   });
 }
 
-TEST(Transcript, PrinterFailures) {
+TEST(PrintScreens, PrinterFailures) {
   const std::string start = StartOf("C:\\", 1000000, 250000, 3);
   auto multi = [&](const std::string& printer, const std::string& faults = "") {
     return RunSpec{.keys = "MPNUX", .drives = kDrive, .faults = faults, .env = {printer}};
@@ -145,7 +145,7 @@ TEST(Transcript, PrinterFailures) {
        multi("FILEWARD_PRINTER=|cat >{root}/taken; exit 1"),
        untagged_run + kNotReady + kAm,
        1,
-       {{"taken", "A\r\n\fB\r\n\fC\r\n\f"}}},
+       {{.path = "taken", .content = "A\r\n\fB\r\n\fC\r\n\f"}}},
       {"a command that cannot be found is a printer that is not ready", kThree,
        multi("FILEWARD_PRINTER=|/nonexistent/print-it"), untagged_run + kNotReady + kAm},
       {"a print command that cannot be started",
@@ -153,19 +153,19 @@ TEST(Transcript, PrinterFailures) {
        multi("FILEWARD_PRINTER=|cat >{root}/never", "open:2:EMFILE"),
        untagged_run + kNotReady + kAm,
        1,
-       {{"never", std::nullopt}}},
+       {{.path = "never", .exists = false}}},
       {"a working print command gets the bytes",
        kThree,
        multi("FILEWARD_PRINTER=|cat >{root}/piped"),
        untagged_run + kAm,
        1,
-       {{"piped", "A\r\n\fB\r\n\fC\r\n\f"}}},
+       {{.path = "piped", .content = "A\r\n\fB\r\n\fC\r\n\f"}}},
       {"what a print command writes to its output does not reach the screen",
        kThree,
        multi("FILEWARD_PRINTER=|echo request accepted; cat >{root}/piped"),
        untagged_run + kAm,
        1,
-       {{"piped", "A\r\n\fB\r\n\fC\r\n\f"}}},
+       {{.path = "piped", .content = "A\r\n\fB\r\n\fC\r\n\f"}}},
       {"a printer file that cannot be opened: the message once, nothing printed", kThree,
        multi("FILEWARD_PRINTER={root}/no/such/dir/printer.out"), untagged_run + kNotReady + kAm},
       {"a device failure while printing is the critical error of a printer",
@@ -173,28 +173,28 @@ TEST(Transcript, PrinterFailures) {
        multi(kPrinterFile, "write:2+:EIO"),
        untagged_run + Msg("Printer not ready.") + kAm,
        1,
-       {{"printer.out", "A\r\n"}}},
+       {{.path = "printer.out", .content = "A\r\n"}}},
       {"after the print command a disk error is a disk error again",
        kThree,
        {.keys = "PNVX", .drives = kDrive, .faults = "read:3:ENOMEDIUM", .env = {kPrinterFile}},
        start + kA + "P" + kQuestion + "N" + kA + "V" + kViewHelp +
            Msg("Drive has no diskette or drive close is not closed.") + kA,
        1,
-       {{"printer.out", "A\r\n\f"}}},
+       {{.path = "printer.out", .content = "A\r\n\f"}}},
       {"the printer file itself is never printed into itself: the message once, nothing added",
        {{.path = "disk/out.prn", .content = "line\n"}},
        {.keys = "PNX", .drives = kDrive, .env = {"FILEWARD_PRINTER={root}/disk/out.prn"}},
        StartOf("C:\\", 1000000, 250000, 1) + Line(1, "OUT.PRN", FileRest(5)) + "P" + kQuestion +
            "N" + kNotReady + Line(1, "OUT.PRN", FileRest(5)),
        1,
-       {{"disk/out.prn", "line\n"}}},
+       {{.path = "disk/out.prn", .content = "line\n"}}},
       {"a file that cannot be opened: the disk-change recovery, nothing printed",
        kThree,
        {.keys = "PNX", .drives = kDrive, .faults = "open:2:EACCES", .env = {kPrinterFile}},
        start + kA + "P" + kQuestion + "N" + kDiskChanged + kReadingDirectory +
            StatusHeader("C:\\", 1000000, 250000, 3) + kA,
        1,
-       {{"printer.out", ""}}},
+       {{.path = "printer.out", .content = ""}}},
   });
 }
 
@@ -241,7 +241,7 @@ struct EndPrintCommand {
 // FILEWARD_PRINT_WAIT_MS stands in for dos::kPrintCommandWaitMs: the short one
 // shows the bound (the run's time limit is far below the command's), the long
 // one that ESC ends the wait before it.
-TEST(Transcript, APrintCommandThatNeverEndsIsWaitedForABoundedTime) {
+TEST(PrintScreens, APrintCommandThatNeverEndsIsWaitedForABoundedTime) {
   static_assert(dos::kPrintCommandWaitMs <= 10000, "a few seconds");
   const std::string start = StartOf("C:\\", 1000000, 250000, 3);
   const std::string after_p = "P" + kQuestion + "N";
@@ -281,7 +281,7 @@ TEST(Transcript, APrintCommandThatNeverEndsIsWaitedForABoundedTime) {
 
 // A command left running that ends later is reaped at the next open of the
 // printer: it does not stay behind as a zombie while the program runs on.
-TEST(Transcript, APrintCommandLeftRunningIsReapedOnceItEnds) {
+TEST(PrintScreens, APrintCommandLeftRunningIsReapedOnceItEnds) {
   TempTree tree(kThree);
   EndPrintCommand end{tree.root()};
   pid_t first = 0;

@@ -14,7 +14,7 @@ const std::string kSortAsk = "\n\r\n\rSort by Name,Date,or Size (N/D/S)? ";
 const std::string kOrderAsk = "\n\rAscending or Descending (A/D)? ";
 const std::string kSorting = "\n\rSorting files.\n\r";
 
-TEST(Transcript, SortCommand) {
+TEST(SortScreens, SortCommand) {
   const std::string first = kWorkStart + Line(1, ".", kDot);
   RunRows({
       {"by size, descending: dot entries last, '..' before '.'",
@@ -56,7 +56,7 @@ TEST(Transcript, SortCommand) {
   });
 }
 
-TEST(Transcript, TagAtPointer) {
+TEST(TagScreens, TagAtPointer) {
   const std::string first = kWorkStart + Line(1, ".", kDot);
   RunRows({
       {"+ passes over directories, tags files and steps on; - untags",
@@ -74,7 +74,7 @@ TEST(Transcript, TagAtPointer) {
   });
 }
 
-TEST(Transcript, TagByWildcard) {
+TEST(TagScreens, TagByWildcard) {
   const std::string first = kWorkStart + Line(1, ".", kDot);
   const Fixture big = {
       {.path = "big1.dat", .size = 1500000000, .mtime = "2020-01-01 00:00:00"},
@@ -117,7 +117,7 @@ TEST(Transcript, TagByWildcard) {
   });
 }
 
-TEST(Transcript, ModeCommand) {
+TEST(TagScreens, ModeCommand) {
   RunRows({
       {"M twice goes to MULTI-FILE and back",
        kWork,

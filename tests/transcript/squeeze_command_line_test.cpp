@@ -45,7 +45,8 @@ TEST(SqueezeCommandLine, OnAPipeEachMessageIsOneLineEndingInALineFeed) {
        "USQ: STDIO.HQ  ->  STDIO.H\n"
        "USQ: AVERYL~1.MQR  ->  NOTES.MDR\n",
        0,
-       {{"stdio.h", "#pragma once\n"}, {"notes.mdr", "notes\n"}}},
+       {{.path = "stdio.h", .content = "#pragma once\n"},
+        {.path = "notes.mdr", .content = "notes\n"}}},
       {"a restored file, a refusal, a file that is not there",
        Files(),
        {.args = {"--unsqueeze", "--output", "{root}/out", "stdio.hq", "plain.txt", "gone.tqt"}},
@@ -53,7 +54,7 @@ TEST(SqueezeCommandLine, OnAPipeEachMessageIsOneLineEndingInALineFeed) {
        "PLAIN.TXT is not a squeezed file.\n"
        "Cannot open GONE.TQT.\n",
        1,
-       {{"out/stdio.h", "#pragma once\n"}}},
+       {{.path = "out/stdio.h", .content = "#pragma once\n"}}},
       {"squeezed files, and a refusal between them",
        Files(),
        {.args = {"--squeeze", "--output", "{root}/out", "plain.txt", "stdio.hq", "big.bin"}},
@@ -61,21 +62,21 @@ TEST(SqueezeCommandLine, OnAPipeEachMessageIsOneLineEndingInALineFeed) {
        "File is already squeezed or the filename must be changed.\n"
        "SQ: BIG.BIN  -->  BIG.BQN, scanning, analyzing, squeezing, done.\n",
        1,
-       {{"out/plain.tqt", Squeezed("plain", "PLAIN.TXT")},
-        {"out/big.bqn", Squeezed(kBig, "BIG.BIN")}}},
+       {{.path = "out/plain.tqt", .content = Squeezed("plain", "PLAIN.TXT")},
+        {.path = "out/big.bqn", .content = Squeezed(kBig, "BIG.BIN")}}},
       {"a squeeze that fails half-way: its words end their line, the message has its own",
        Files(),
        {.args = {"--squeeze", "-j", "1", "big.bin", "plain.txt"}, .faults = "read:1:EACCES"},
        "SQ: BIG.BIN  -->  BIG.BQN, scanning,\n"
        "Read error. Cannot squeeze file.\n",
        1,
-       {{"big.bqn", std::nullopt}, {"plain.tqt", std::nullopt}}},
+       {{.path = "big.bqn", .exists = false}, {.path = "plain.tqt", .exists = false}}},
       {"a critical error",
        Files(),
        {.args = {"--unsqueeze", "stdio.hq"}, .faults = "read:1:EIO"},
        "Diskette I/O error. Check disk and try again.\n",
        1,
-       {{"stdio.h", std::nullopt}}},
+       {{.path = "stdio.h", .exists = false}}},
   });
 }
 

@@ -31,7 +31,7 @@ Row ViewRow(const char* name, const std::string& content, const std::string& key
           StartOf("C:\\", 1000000, 250000, 1) + line + command + kViewHelp + shown + line};
 }
 
-TEST(Transcript, ViewerPagesAndLines) {
+TEST(ViewerScreens, ViewerPagesAndLines) {
   std::string long_pieces(79, 'a');
   RunRows({
       ViewRow("an empty file: the instruction, then the end at once", "", "", kEndOfFile),
@@ -73,7 +73,7 @@ TEST(Transcript, ViewerPagesAndLines) {
   });
 }
 
-TEST(Transcript, ViewerTabsAndWordStar) {
+TEST(ViewerScreens, ViewerTabsAndWordStar) {
   RunRows({
       ViewRow("a TAB at the start puts the text at column 9, as after AB", "\tX\nAB\tCD\n", "",
               std::string(9, ' ') + "X\n\rAB" + std::string(7, ' ') + "CD\n\r" + kEndOfFile),
@@ -92,7 +92,7 @@ TEST(Transcript, ViewerTabsAndWordStar) {
   });
 }
 
-TEST(Transcript, ViewerDrawsControlBytesAsGlyphs) {
+TEST(ViewerScreens, ViewerDrawsControlBytesAsGlyphs) {
   RunRows({
       ViewRow("ESC, BEL and BS from a file are drawn, never obeyed", "a\x1b[2Jb\x07\x08\n", "",
               "a\xe2\x86\x90[2Jb\xe2\x80\xa2\xe2\x97\x98\n\r" + kEndOfFile),
@@ -101,7 +101,7 @@ TEST(Transcript, ViewerDrawsControlBytesAsGlyphs) {
   });
 }
 
-TEST(Transcript, ViewerFailures) {
+TEST(ViewerScreens, ViewerFailures) {
   const std::string line = Line(1, "F.TXT", FileRest(4));
   RunRows({
       {"a file that cannot be opened: the disk-change recovery",
@@ -121,7 +121,7 @@ TEST(Transcript, ViewerFailures) {
 
 const std::string kListHead = "\n\rPress ESC anytime to abort list. .\n\r\n\rDirectory of ";
 
-TEST(Transcript, ViewerListsADirectoryEntry) {
+TEST(ViewerScreens, ViewerListsADirectoryEntry) {
   const std::string work_names = "\n\r" + Column(".") + Column("..") + Column("COMMAND.COM") +
                                  Column("HIDDEN.SYS") + Column("README.TXT") + Column("SUB") +
                                  "\n\r" + Column("ZETA.BIN");
@@ -173,7 +173,7 @@ std::string BigNames(int from, int to) {
   return text;
 }
 
-TEST(Transcript, ViewerListingPausesAndStops) {
+TEST(ViewerScreens, ViewerListingPausesAndStops) {
   const std::string pause = "\n\rPress any key to continue list.";
   const std::string line = Line(1, "BIG", kDot);
   const std::string start = StartOf("C:\\", 1000000, 250000, 1) + line + "V" + kListHead +

@@ -7,25 +7,21 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "harness/scratch_dir.h"
 #include "platform/drives.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fw_test::ScratchDir;
 
 class ProgramSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fwsearchXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
-    root_ = real;
     for (const char* d : {"a", "b", "sub"}) fs::create_directory(root_ + "/" + d);
     for (const char* f : {"a/both.exe", "a/both.bat", "b/both.com", "b/only.bat", "b/plain",
                           "root.com", "sub/here.com"})
@@ -39,9 +35,9 @@ class ProgramSearch : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(dos::InitDrives({c}, root_ + "/sub", error)) << error;
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  std::string root_;
+  ScratchDir scratch_{"fwsearch"};
+  const std::string root_ = scratch_.path();
 };
 
 TEST_F(ProgramSearch, DirectoryByDirectoryThenExtension) {

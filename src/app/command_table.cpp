@@ -1,6 +1,5 @@
 #include "app/command_table.h"
 
-#include "dialogue/work_files.h"
 #include "fileops/attributes_command.h"
 #include "fileops/copy.h"
 #include "fileops/delete.h"
@@ -93,9 +92,6 @@ void DispatchKey(int key) {
   if (c == nullptr || c->handler == nullptr || !MayRun(c->when)) return;
   if (key == 'V' || key == 'W') g_wordstar_flag = key == 'W';
   c->handler(key);
-  // The printer slot is non-zero only while P runs; the loop, not the print
-  // command, empties it afterwards.
-  if (key == 'P') g_work_files.printer = 0;
 }
 
 }  // namespace fw

@@ -19,13 +19,6 @@ namespace {
 // One read of the source fills at most this much of the work buffer.
 constexpr unsigned kCopyBlock = 20000;
 
-// Empties the slot and closes the handle it held; returns the close's result.
-int CloseSlot(int& slot) {
-  const int handle = slot;
-  slot = 0;
-  return dos::FileClose(handle);
-}
-
 // The destination text as typed: "A:" alone means the root of A, not its
 // current directory.
 std::string ReadDestination() {
@@ -60,12 +53,14 @@ void CopyMarked(const std::string& directory, int mark, bool verify) {
 
 void CopyOneFile(int index, const std::string& destination, bool verify) {
   WorkFiles& slots = g_work_files;
+  // Every return closes the source; the copy is made whole only by its own
+  // close below, any other return drops it.
+  SlotGuard copy(slots.copy_destination, SlotGuard::AtReturn::kAbandon);
+  SlotGuard input(slots.copy_source);
   g_stop_flag = false;
   const char* name = g_file_table[index].name;
   const std::string source = PathInCurrentDir(name);
-  slots.copy_source = dos::FileOpen(source, dos::kOpenRead);
-  if (slots.copy_source == -1) {
-    slots.copy_source = 0;
+  if (!input.Hold(dos::FileOpen(source, dos::kOpenRead))) {
     g_stop_flag = true;
     DiskChangeRecovery();
     return;
@@ -78,7 +73,6 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   // name, the copy would destroy what it reads.
   if (exists && dos::SameFile(source, destination)) {
     if (g_file_set_mode != 'M') ShowMessage("Cannot copy file over itself.");
-    CloseSlot(slots.copy_source);
     return;
   }
   if (exists) {
@@ -88,24 +82,17 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     ConsoleOut(question);
     const int answer = YesNoQuestion();
     ConsoleOut("\n");
-    if (answer != 'Y') {
-      CloseSlot(slots.copy_source);
-      return;
-    }
+    if (answer != 'Y') return;
   }
   // The question above leaves time for the destination to become the source
   // (a hard link made meanwhile): the create refuses it, and changes nothing.
-  slots.copy_destination = dos::FileCreateCopyOf(destination, slots.copy_source);
-  if (slots.copy_destination == -1) {
-    slots.copy_destination = 0;
+  if (!copy.Hold(dos::FileCreateCopyOf(destination, slots.copy_source))) {
     if (dos::LastError() == dos::kSharingViolation) {
       if (g_file_set_mode != 'M') ShowMessage("Cannot copy file over itself.");
-      CloseSlot(slots.copy_source);
       return;
     }
     g_stop_flag = true;
     ShowMessage("Cannot create destination file.");
-    CloseSlot(slots.copy_source);
     return;
   }
   char line[120];
@@ -121,8 +108,7 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
     if (n > 0) continue;
     g_stop_flag = true;
     const bool replacing = dos::FileReplaces(slots.copy_destination);
-    dos::FileAbandon(slots.copy_destination);
-    slots.copy_destination = 0;
+    copy.Abandon();
     ShowMessage(write_failed ? "Disk is full..." : "Cannot read source file.");
     if (!replacing) dos::FileDelete(destination);
     break;
@@ -131,12 +117,11 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   // reports a cut connection there. So it comes before the destination's close
   // makes the copy whole (a replacement takes the old file's place there), and
   // a failed one is a failed read.
-  if (CloseSlot(slots.copy_source) != 0 && !g_stop_flag) {
+  if (input.Close() != 0 && !g_stop_flag) {
     g_stop_flag = true;
     ShowMessage("Cannot read source file.");
     const bool replacing = dos::FileReplaces(slots.copy_destination);
-    dos::FileAbandon(slots.copy_destination);
-    slots.copy_destination = 0;
+    copy.Abandon();
     if (!replacing) dos::FileDelete(destination);
   }
   // File systems that report write failures late report them at the close:
@@ -144,7 +129,7 @@ void CopyOneFile(int index, const std::string& destination, bool verify) {
   // replacement that fails to close has already given way to the old file).
   if (slots.copy_destination != 0) {
     const bool replacing = dos::FileReplaces(slots.copy_destination);
-    if (CloseSlot(slots.copy_destination) != 0) {
+    if (copy.Close() != 0) {
       g_stop_flag = true;
       ShowMessage("Disk is full...");
       if (!replacing) dos::FileDelete(destination);

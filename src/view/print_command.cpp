@@ -42,7 +42,8 @@ bool PrintFile(int index) {
     DiskChangeRecovery();
     return false;
   }
-  g_work_files.view_file = handle;
+  SlotGuard view(g_work_files.view_file);
+  view.Hold(handle);
   g_stop_flag = false;
   // A printer that appends to this very file would read its own output back
   // without end, until the disk is full.
@@ -67,8 +68,7 @@ bool PrintFile(int index) {
     }
     SendToPrinter(out);
   }
-  g_work_files.view_file = 0;
-  dos::FileClose(handle);
+  view.Close();  // before the form feed, which may fail
   if (g_stop_flag) return false;
   return SendToPrinter("\f");
 }
@@ -78,6 +78,10 @@ void PrintCommand(int) {
   ConsoleOut("\n\nPrint file(s) in WordStar format (Y/N)? ");
   if (YesNoQuestion() == 'Y') g_wordstar_flag = true;
   g_printer_failure_shown = false;
+  // Emptied at every return, so that a later disk error is not told as the
+  // printer's; after a critical error the report, which tells it by this
+  // slot, empties it.
+  SlotGuard printer(g_work_files.printer);
   g_work_files.printer = dos::FileOpen("PRN:", dos::kOpenReadWrite);
   if (g_file_set_mode != 'M') {
     PrintFile(g_file_pointer);
@@ -88,7 +92,7 @@ void PrintCommand(int) {
     for (int i = 0; i < g_file_count && !g_stop_flag; ++i)
       if (g_file_table[i].mark == mark) PrintFile(i);
   }
-  if (g_work_files.printer >= 0 && dos::FileClose(g_work_files.printer) != 0) PrinterNotReady();
+  if (printer.Close() != 0) PrinterNotReady();
 }
 
 }  // namespace fw

@@ -66,7 +66,8 @@ void ViewCommand(int) {
     DiskChangeRecovery();
     return;
   }
-  g_work_files.view_file = handle;
+  SlotGuard view(g_work_files.view_file);
+  view.Hold(handle);
   LineReader reader(handle);
   ViewState v{reader};
   ShowMessage("Press space bar to view next page, ESC to quit, any other key for next line");
@@ -79,8 +80,6 @@ void ViewCommand(int) {
     else
       ShowLine(v);
   }
-  g_work_files.view_file = 0;
-  dos::FileClose(handle);
 }
 
 }  // namespace fw

@@ -180,7 +180,8 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   }
   HandleSink sink(slots.squeeze_output);
   g_output.Attach(&sink);
-  const DecodeResult decoded = DecodeCodeStream(g_input, g_header.table, g_output);
+  Decoder decoder;
+  const DecodeResult decoded = decoder.Decode(g_input, g_header.table, g_output);
   // The last block too (the buffer refuses it after a failed write), and every
   // block written (or the first failure known) before the output closes. A
   // failure the decoder already met is met again by Finish, which then only

@@ -1,6 +1,5 @@
 #include "app/command_table.h"
 
-#include "dialogue/work_files.h"
 #include "fileops/attributes_command.h"
 #include "fileops/copy.h"
 #include "fileops/delete.h"
@@ -98,9 +97,6 @@ void DispatchKey(CommandContext& context, int key) {
   const Command* c = FindCommand(key);
   if (c == nullptr || c->handler == nullptr || !MayRun(c->when, context)) return;
   c->handler(context, key);
-  // The printer slot is non-zero only while P runs; the loop, not the print
-  // command, empties it afterwards.
-  if (key == 'P') g_work_files.printer = 0;
 }
 
 }  // namespace fw

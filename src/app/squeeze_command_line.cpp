@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/critical_error.h"
 #include "platform/drives.h"
+#include "platform/progress_setting.h"
 #include "platform/worker_processes.h"
 #include "squeeze/squeeze_command.h"
 #include "squeeze/squeeze_routines.h"
@@ -146,6 +147,10 @@ int RunSqueezeMode(char key, const std::optional<std::string>& output_dir,
   // A script reads lines: one message a line, each ending in a line feed. A
   // person at a terminal sees the Q command's screen.
   if (!dos::ConsoleOutputIsTerminal()) UseLineOutput();
+  // The console is not in raw mode here, so no ESC could be read, and Ctrl-C
+  // stops a command line (its signal handlers remove a replacement's
+  // temporary): no progress line.
+  dos::SetProgressEnabled(false);
   bool all_done = true;
   try {
     std::optional<std::string> output;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dialogue/console_dialogue.h"
+#include "dialogue/progress_line.h"
 #include "dialogue/work_files.h"
 #include "platform/attributes.h"
 #include "platform/console.h"
@@ -106,11 +107,24 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   ConsoleOut(line);
   dos::ConsoleFlush();  // a large copy takes a while: the line is shown first
 
+  ProgressLine progress(dos::FileSizeAtOpen(slots.copy_source));
+  int64_t copied = 0;
   for (;;) {
     const int n =
         dos::FileTransfer(slots.copy_source, slots.copy_destination, g_work_buffer, kCopyBlock);
     if (n == 0) break;
-    if (n > 0) continue;
+    if (n > 0) {
+      copied += n;
+      if (!progress.Step(copied)) continue;
+      // Stopped by ESC: undone as a failed write is, without its message.
+      g_stop_flag = true;
+      progress.Stopped();
+      const bool replacing = dos::FileReplaces(slots.copy_destination);
+      copy.Abandon();
+      if (!replacing) dos::FileDelete(destination);
+      return;
+    }
+    progress.Finish();
     g_stop_flag = true;
     const bool write_failed = dos::TransferWriteFailed();
     const bool replacing = dos::FileReplaces(slots.copy_destination);
@@ -119,6 +133,7 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
     if (!replacing) dos::FileDelete(destination);
     break;
   }
+  progress.Finish();
   // The source's close is the last word on its bytes: a network file system
   // reports a cut connection there. So it comes before the destination's close
   // makes the copy whole (a replacement takes the old file's place there), and

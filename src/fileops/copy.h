@@ -20,7 +20,11 @@ void CopyCommand(CommandContext& context, int key);
 /// Clears the stop flag first and sets it when the source cannot be opened (the
 /// disk-change recovery then re-reads the table), the destination cannot be
 /// created, or the source cannot be read or the destination written (the partial
-/// destination is deleted). A destination that is the source itself under
+/// destination is deleted). With FILEWARD_PROGRESS=on a copy that takes long
+/// shows its progress line (dialogue/progress_line.h); ESC there stops it as a
+/// failed write does, without the message (the stop flag set, a partial new
+/// file deleted, an existing one kept as it was). A destination that is the
+/// source itself under
 /// another name is refused ("Cannot copy file over itself." in SINGLE-FILE mode,
 /// silently in MULTI-FILE mode) with the stop flag clear. The two handles live in
 /// the copy work-file slots while the copy runs.

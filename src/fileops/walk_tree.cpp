@@ -1,8 +1,10 @@
 #include "fileops/walk_tree.h"
 
+#include <optional>
 #include <string>
 
 #include "dialogue/console_dialogue.h"
+#include "dialogue/progress_line.h"
 #include "dialogue/work_files.h"
 #include "match/wildcard.h"
 #include "platform/attributes.h"
@@ -26,9 +28,24 @@ const char* FoundPathText(const std::string& found) {
   return reinterpret_cast<const char*>(g_work_buffer);
 }
 
-void Announce(const std::string& path) {
+// The hunt's pace line, when it is shown in place of the Searching lines, and
+// whether ESC ended the hunt.
+PaceLine* g_pace = nullptr;
+bool g_escaped = false;
+
+// The hunt is about to search `path`: its Searching line, or a step of the
+// pace line. False when ESC ended the hunt there.
+bool Announce(const std::string& path) {
+  if (g_pace != nullptr) {
+    if (!g_pace->Directory()) return true;
+    g_stop_flag = true;
+    g_walk_ended = true;
+    g_escaped = true;
+    return false;
+  }
   ConsoleOut("\nSearching --> ");
   ConsoleOut(path.c_str());
+  return true;
 }
 
 // One level of the walk, in the directory the walk stands in. A level whose
@@ -57,7 +74,10 @@ void Walk(dos::TreeWalk& walk, const std::string& path, bool delete_mode) {
       if (!delete_mode) dos::KeepFoundName(fs);  // the Searching line shows it
       if (!walk.Enter(fs)) continue;
       const std::string sub = path + "\\" + fs.name;
-      if (!delete_mode) Announce(sub);
+      if (!delete_mode && !Announce(sub)) {
+        walk.Leave();
+        return;
+      }
       Walk(walk, sub, delete_mode);
       const bool back = walk.Leave();
       if (g_walk_ended || !back) return;
@@ -71,6 +91,7 @@ void Walk(dos::TreeWalk& walk, const std::string& path, bool delete_mode) {
     }
     if (MatchWildcard(fs.name, g_hunt_pattern)) {
       dos::KeepFoundName(fs);
+      if (g_pace != nullptr) g_pace->Interrupted();
       ConsoleOut("\n\nFound ");
       ConsoleOut(FoundPathText(path + "\\" + fs.name));
       ConsoleOut(" . Continue Search (Y/N)?\a ");
@@ -89,12 +110,21 @@ void WalkTree(const char* path, WalkMode mode) {
   g_walk_ended = false;
   const bool delete_mode = mode == WalkMode::kDelete;
   const std::string top(path);
+  std::optional<PaceLine> pace;
+  if (!delete_mode) pace.emplace();
+  g_pace = pace && pace->enabled() ? &*pace : nullptr;
+  g_escaped = false;
+  // A critical error leaves the pace line as it was drawn last.
+  struct PaceForget {
+    ~PaceForget() { g_pace = nullptr; }
+  } forget;
   // The hunt's first Searching line comes before the first look, so a drive
   // that is not ready fails after it.
-  if (!delete_mode) Announce(top);
-  dos::TreeWalk walk(mode);
-  if (!walk.Begin(top)) return;
-  Walk(walk, top, delete_mode);
+  if (delete_mode || Announce(top)) {
+    dos::TreeWalk walk(mode);
+    if (walk.Begin(top)) Walk(walk, top, delete_mode);
+  }
+  if (g_pace != nullptr) g_pace->End(g_escaped);
 }
 
 }  // namespace fw

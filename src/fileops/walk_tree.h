@@ -19,8 +19,10 @@ extern char g_hunt_pattern[13];
 /// set to archive and is tried again, and keeps its attributes when that fails
 /// too) and removes every emptied subdirectory; nothing is reported, failures
 /// are passed over. Hunt mode: prints "\nSearching --> PATH" for each directory
-/// and asks about each name that matches g_hunt_pattern; an answer other than Y
-/// sets the stop flag and ends the whole walk.
+/// (with FILEWARD_PROGRESS=on a pace line instead, see progress_line.h, where
+/// ESC sets the stop flag and ends the walk before the next directory) and asks
+/// about each name that matches g_hunt_pattern; an answer other than Y sets the
+/// stop flag and ends the whole walk.
 /// The walk goes only through directories it opened itself, relative to the
 /// one above: symbolic links to directories are never followed, nor a
 /// directory the walk is already inside (a bind mount of an ancestor), and a

@@ -283,6 +283,15 @@ int DirectConsolePoll() {
   return TakeKey();
 }
 
+bool ConsoleEscapeTaken() {
+  ConsoleFlush();
+  if (!FillKeys(false)) return false;
+  ConsoleState& s = State();
+  if (s.keys.front() != 0x1B) return false;
+  s.keys.pop_front();
+  return true;
+}
+
 // DOS's own line input: printable keys are echoed and stored, backspace takes
 // the last one back, ESC takes the whole line back, Enter ends it and moves to
 // a new line. Extended keys (the template editing keys of DOS) and control

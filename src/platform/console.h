@@ -59,6 +59,13 @@ uint8_t DirectConsoleInput();
 /// NUL apart.) At the end of input it reports none.
 int DirectConsolePoll();
 
+/// Takes an ESC out of the input when it is the next key and returns true;
+/// false, never blocking, when no key is waiting or another key is next (that
+/// key stays for the next read, and an ESC behind it is not looked for). For a
+/// long transfer that stops on ESC between its blocks. Buffered output is
+/// written out first.
+bool ConsoleEscapeTaken();
+
 /// 3Fh on handle 0: reads one line with the console's own editing and echo
 /// (printable bytes echoed, backspace erases, Enter ends). Stores at most `max`
 /// bytes, drops carriage returns and the ending line feed, and NUL-terminates.

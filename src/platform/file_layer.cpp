@@ -621,6 +621,11 @@ bool FileReplaces(int handle) {
   return h != nullptr && h->replacement.has_value();
 }
 
+int64_t FileSizeAtOpen(int handle) {
+  const Handle* h = Get(handle);
+  return h != nullptr && h->kind == Kind::kFile ? h->open_size : -1;
+}
+
 int64_t FileSeek(int handle, int64_t offset, int origin) {
   Handle* h = Get(handle);
   if (!h) return Fail(kErrInvalidHandle);

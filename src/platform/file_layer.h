@@ -122,6 +122,11 @@ int FileAbandon(int handle);
 /// True when the handle writes a replacement of an existing file (FileCreate).
 bool FileReplaces(int handle);
 
+/// The size in bytes the file open for reading as `handle` had when it was
+/// opened (no host call); -1 when it is not known (a device, a file of a pseudo
+/// file system, a handle not open for reading).
+int64_t FileSizeAtOpen(int handle);
+
 /// 42h: the new position, or -1.
 int64_t FileSeek(int handle, int64_t offset, int origin);
 

@@ -7,6 +7,7 @@
 #include "platform/host_calls.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
+#include "platform/progress_setting.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
 
@@ -28,6 +29,10 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
   if (!ReadTrashSetting(Setting("FILEWARD_TRASH"), error)) {
     error.insert(0, SettingWhere("FILEWARD_TRASH"));
+    return false;
+  }
+  if (!ReadProgressSetting(Setting("FILEWARD_PROGRESS"), error)) {
+    error.insert(0, SettingWhere("FILEWARD_PROGRESS"));
     return false;
   }
   if (const char* printer = Setting("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));

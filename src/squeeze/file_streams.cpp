@@ -4,7 +4,16 @@
 
 namespace fw::sq {
 
-int HandleSource::ReadBlock(uint8_t* buf, unsigned count) { return ahead_.Read(buf, count); }
+int HandleSource::ReadBlock(uint8_t* buf, unsigned count) {
+  if (stopped_) return -1;
+  const int n = ahead_.Read(buf, count);
+  if (n <= 0) return n;
+  read_ += n;
+  if (progress_ == nullptr || !progress_->Step(read_)) return n;
+  // The codec takes a failed read as the end of its input and stops there.
+  stopped_ = true;
+  return -1;
+}
 
 bool HandleSource::Rewind() {
   ahead_.Stop();

@@ -5,6 +5,7 @@
 
 #include "codec/block_stream.h"
 #include "codec/squeezed_format.h"
+#include "dialogue/progress_line.h"
 #include "platform/read_ahead.h"
 #include "platform/write_behind.h"
 
@@ -22,9 +23,18 @@ class HandleSource : public BlockSource {
   bool Rewind() override;
   /// Stops reading ahead; before the handle is closed.
   void Finish() { ahead_.Stop(); }
+  /// From now on every block read is a step of `progress` (the bytes read so
+  /// far, over every pass, those before this call included); ESC pressed
+  /// there makes that read fail, and every read after it, and stopped() true.
+  void ShowProgress(ProgressLine* progress) { progress_ = progress; }
+  /// True once a read failed because ESC stopped the transfer.
+  bool stopped() const { return stopped_; }
 
  private:
   int handle_;
+  ProgressLine* progress_ = nullptr;
+  int64_t read_ = 0;
+  bool stopped_ = false;
   dos::ReadAhead ahead_;  // of block size 0 when not reading ahead: reads directly
 };
 

@@ -10,6 +10,7 @@
 #include "codec/squeeze_header.h"
 #include "codec/stored_name.h"
 #include "dialogue/console_dialogue.h"
+#include "dialogue/progress_line.h"
 #include "dialogue/work_files.h"
 #include "platform/console.h"
 #include "platform/dos_name.h"
@@ -70,11 +71,37 @@ const char* RefusalFormat(HeaderStatus status) {
   return nullptr;
 }
 
+// The progress line of the file being squeezed, while there is one.
+ProgressLine* g_progress = nullptr;
+
 // Progress words are shown as they happen, not when the console next waits for a
-// key: squeezing a large file takes a while.
+// key: squeezing a large file takes a while. While a progress line is shown
+// they wait for it to be wiped.
 void ShowProgress(const char* text) {
+  if (g_progress != nullptr) return g_progress->Say(text);
   ConsoleOut(text);
   dos::ConsoleFlush();
+}
+
+// The squeezer's progress line for one file, reached by its progress words.
+class SqueezeProgress {
+ public:
+  explicit SqueezeProgress(int64_t total) : line_(total) { g_progress = &line_; }
+  ~SqueezeProgress() { g_progress = nullptr; }
+  SqueezeProgress(const SqueezeProgress&) = delete;
+  SqueezeProgress& operator=(const SqueezeProgress&) = delete;
+  ProgressLine& line() { return line_; }
+
+ private:
+  ProgressLine line_;
+};
+
+// An output stopped by ESC goes as a failed one does, without a message: a
+// new file is deleted, an older file it was to replace stays as it was.
+void DropStoppedOutput(SlotGuard& out, int handle, const std::string& path) {
+  const bool replacing = dos::FileReplaces(handle);
+  out.Abandon();
+  if (!replacing) dos::FileDelete(path);
 }
 
 }  // namespace
@@ -102,12 +129,22 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
 
   HandleSource source(slots.squeeze_input, true);
   HandleSink sink(slots.squeeze_output);
+  // The input is read twice, and the line counts both readings.
+  const int64_t size = dos::FileSizeAtOpen(slots.squeeze_input);
+  SqueezeProgress progress(size > 0 ? 2 * size : size);
+  source.ShowProgress(&progress.line());
   const EncodeStatus status =
       SqueezeStream(source, sink, input_name, g_input, g_output, ShowProgress);
   // No read ahead left running, and every block written (or the first failure
   // known), before the files close.
   source.Finish();
   const bool written = sink.Finish();
+  if (source.stopped()) {
+    progress.line().Stopped();
+    DropStoppedOutput(out, slots.squeeze_output, output_path);
+    return Outcome::kStop;
+  }
+  progress.line().Finish();
   // A network file system reports a cut connection at the input's close: the
   // bytes squeezed may not be the file's, so that close is a failed read.
   bool read_whole = true;
@@ -181,6 +218,8 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   }
   HandleSink sink(slots.squeeze_output);
   g_output.Attach(&sink);
+  ProgressLine progress(dos::FileSizeAtOpen(slots.squeeze_input));
+  source.ShowProgress(&progress);
   Decoder decoder;
   const DecodeResult decoded = decoder.Decode(g_input, g_header.table, g_output);
   // The last block too (the buffer refuses it after a failed write), and every
@@ -190,6 +229,12 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   const bool flushed = g_output.Flush();
   const bool written = sink.Finish() && flushed;
   source.Finish();
+  if (source.stopped()) {
+    progress.Stopped();
+    DropStoppedOutput(out, slots.squeeze_output, output_path);
+    return Outcome::kStop;
+  }
+  progress.Finish();
   // A part is kept under the stored name only where no older file stood: an
   // older file wins over a part, and over damaged contents.
   if (!written) {

@@ -46,6 +46,11 @@ void EmptyInputBuffer();
 /// these ends the whole squeeze command.
 Outcome SqueezeFile(const InputFile& input, const std::string& output_path);
 
+/// With FILEWARD_PROGRESS=on both show a progress line for an input that takes
+/// long (dialogue/progress_line.h); ESC there stops the file with stop and no
+/// message: the output goes as after a failed write (a new one deleted, an
+/// existing file of its name kept as it was).
+
 /// Restores `input` into `output_dir` (ending in a backslash) under its stored
 /// name. Prints "USQ: IN  ->  STORED". Skipped for a
 /// file that is not squeezed, a node count out of range, a damaged header or

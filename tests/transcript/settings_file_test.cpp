@@ -76,6 +76,7 @@ TEST(SettingsFile, SettingsOptionShowsEachValueAndItsSource) {
                              "FILEWARD_CASE=lower  (environment)\n"
                              "FILEWARD_DOSRUN is not set\n"
                              "FILEWARD_TRASH=on  (FILEWARD_PROFILE=host)\n"
+                             "FILEWARD_PROGRESS=on  (FILEWARD_PROFILE=host)\n"
                              "FILEWARD_PROFILE=host  (environment)\n"
                              "--drive D=/tmp  (command line)\n",
                          r.out));
@@ -98,6 +99,8 @@ TEST(SettingsFile, ABadOrUntrustedFileEndsTheStart) {
       {"unknown profile", "FILEWARD_PROFILE=windows\n", 0644,
        ":1: FILEWARD_PROFILE must be dos or host"},
       {"bad drive mapping", "FILEWARD_DRIVES=C\n", 0644, ":1: FILEWARD_DRIVES: "},
+      {"bad progress value", "FILEWARD_PROGRESS=yes\n", 0644,
+       ":1: FILEWARD_PROGRESS: 'yes' is not on or off"},
       {"writable by the group", "FILEWARD_CASE=upper\n", 0664,
        ": not read: other users may write it (chmod go-w)"},
       {"cannot be opened", "FILEWARD_CASE=upper\n", 0644, ": cannot be read: Input/output error",

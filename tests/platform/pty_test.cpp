@@ -266,4 +266,46 @@ TEST_F(Pty, ChildProgramGetsTheTerminalAsFound) {
   EXPECT_TRUE(SameSettings(Now(), before_)) << "terminal settings changed by the run";
 }
 
+// A long copy on a terminal: the progress line is drawn again in place (a
+// carriage return, no escape sequence), and ESC typed while it runs stops the
+// copy and removes the part written.
+TEST_F(Pty, ProgressLineIsRedrawnAndEscapeStopsTheCopy) {
+  ASSERT_EQ(mkdir((drive_ + "/sub").c_str(), 0755), 0);
+  {
+    // 2 GiB without blocks of its own: the copy writes them, which takes
+    // seconds, long enough for ESC to come in the middle.
+    std::ofstream big(drive_ + "/big.dat");
+  }
+  ASSERT_EQ(truncate((drive_ + "/big.dat").c_str(), off_t{2} << 30), 0);
+  setenv("FILEWARD_PROGRESS", "on", 1);
+  // The line appears at the second block, whatever the machine's speed.
+  setenv("FILEWARD_PROGRESS_STEP_MS", "500", 1);
+  StartRaw();
+  unsetenv("FILEWARD_PROGRESS");
+  unsetenv("FILEWARD_PROGRESS_STEP_MS");
+  if (IsSkipped()) return;
+  auto shown = [&](const char* text, size_t from = 0) {
+    return [this, text, from] { return screen_.find(text, from) != std::string::npos; };
+  };
+  ASSERT_TRUE(Pump(5000, shown("BIG.DAT"))) << screen_;
+  ASSERT_EQ(write(master_, "CC:\\SUB\\\r", 9), 9);
+  ASSERT_TRUE(Pump(5000, shown("Copying"))) << screen_;
+  const size_t copying = screen_.find("Copying");
+  // Drawn, then drawn again over itself.
+  ASSERT_TRUE(Pump(5000, [&] {
+    const size_t first = screen_.find(" bytes", copying);
+    return first != std::string::npos && screen_.find("\r", first) != std::string::npos &&
+           screen_.find(" bytes", screen_.find("\r", first)) != std::string::npos;
+  })) << screen_;
+  ASSERT_EQ(write(master_, "\x1b", 1), 1);
+  ASSERT_TRUE(Pump(10000, shown(" bytes, stopped.", copying))) << screen_.substr(copying);
+  const std::string progress = screen_.substr(copying);
+  EXPECT_EQ(progress.find('\x1b'), std::string::npos) << "no escape sequence is written";
+  EXPECT_FALSE(fs::exists(drive_ + "/sub/big.dat")) << "the part copied is removed";
+  ASSERT_TRUE(Pump(5000, shown("S  : ", copying))) << "the entry line follows";
+  ASSERT_EQ(write(master_, "X", 1), 1);
+  ASSERT_TRUE(WaitExit(5000)) << screen_;
+  EXPECT_TRUE(SameSettings(Now(), before_));
+}
+
 }  // namespace

@@ -93,6 +93,15 @@ const std::vector<SweepRow> kCommands = {
     // The copy deletes its part when the disk is full, keeps it after a
     // critical error.
     {"C (one file)", "  CC:\\OUT\\\r", {"out/abc.txt"}, true, false},
+    // With its progress line drawn from the first block (and the keyboard
+    // looked at after each).
+    {"C (one file, progress line)",
+     "  CC:\\OUT\\\r",
+     {"out/abc.txt"},
+     true,
+     false,
+     {},
+     {"FILEWARD_PROGRESS=on", "FILEWARD_PROGRESS_STEP_MS=1000"}},
     {"C (tagged files, no verification)",
      "MT*.TXT\rCC:\\OUT\rTN",
      {"out/abc.txt", "out/plain.txt"},

@@ -281,5 +281,20 @@ TEST(ProgressScreens, HuntShowsItsPaceAndEndsOnEscape) {
   });
 }
 
+TEST(ProgressScreens, AValueOtherThanOnOrOffIsRefusedAtStartUp) {
+  TempTree tree(kCopyTree);
+  for (const char* value : {"on", "off"}) {
+    const RunResult r = RunFileward(
+        tree, {.keys = "X", .drives = kDrives, .env = {std::string("FILEWARD_PROGRESS=") + value}});
+    EXPECT_EQ(r.exit_code, 1) << value;
+    EXPECT_EQ(r.err, "") << value;
+  }
+  const RunResult r =
+      RunFileward(tree, {.keys = "X", .drives = kDrives, .env = {"FILEWARD_PROGRESS=yes"}});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "fileward: FILEWARD_PROGRESS: 'yes' is not on or off\n");
+  EXPECT_EQ(r.exit_code, 3);
+}
+
 }  // namespace
 }  // namespace fw_test

@@ -21,9 +21,6 @@ bool g_line_open = false;
 int g_held_blanks = 0;
 // The next text must start on a line of its own (see BreakLineBeforeNext).
 bool g_break_pending = false;
-// The cursor is at the start of a fresh line: a leading line feed of the next
-// text is not written (see LineAlreadyBroken).
-bool g_line_broken = false;
 // Where texts are kept instead of written (RecordOutput), or null.
 std::string* g_record = nullptr;
 
@@ -88,12 +85,6 @@ void ReplayOutput(std::string_view record) {
   }
 }
 
-void LineAlreadyBroken() {
-  g_line_open = false;
-  g_break_pending = false;
-  g_line_broken = true;
-}
-
 void BreakLineBeforeNext() {
   if (g_record != nullptr) return Keep(Kept::kBreakLine, {});
   g_break_pending = g_line_open;
@@ -101,10 +92,6 @@ void BreakLineBeforeNext() {
 
 void ConsoleOut(const char* text) {
   if (g_record != nullptr) return Keep(Kept::kConsoleOut, text);
-  if (g_line_broken && *text != '\0') {
-    g_line_broken = false;
-    if (*text == '\n') ++text;
-  }
   if (g_break_pending && *text != '\0') {
     g_break_pending = false;
     if (*text != '\n') ConsoleOut("\n");
@@ -122,17 +109,12 @@ void ConsoleOut(const char* text) {
 
 void TextOut(std::string_view text) {
   if (g_record != nullptr) return Keep(Kept::kTextOut, text);
-  if (!text.empty()) g_line_broken = false;
   dos::DirectConsoleWriteText(text);
   if (!text.empty()) g_line_open = text.back() != '\n';
 }
 
 void CharOut(char ch) {
   if (g_record != nullptr) return Keep(Kept::kCharOut, std::string_view(&ch, 1));
-  if (g_line_broken) {
-    g_line_broken = false;
-    if (ch == '\n') return;
-  }
   if (g_break_pending) {
     g_break_pending = false;
     if (ch != '\n') ConsoleOut("\n");

@@ -22,12 +22,6 @@ void UseLineOutput();
 /// with one.
 void BreakLineBeforeNext();
 
-/// The cursor stands at the start of an empty line below the last text (a
-/// progress line was drawn there and wiped): the next text's leading line feed
-/// is taken as written already, so the screen goes on as if the wiped line had
-/// never been there.
-void LineAlreadyBroken();
-
 /// From here on the texts given to ConsoleOut, TextOut, CharOut, ShowMessage
 /// and BreakLineBeforeNext are not written but kept in `record`, in order (a
 /// worker process's texts, which the program writes in the order of its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 
 #include "dialogue/console_dialogue.h"
 #include "platform/console.h"
@@ -37,11 +38,15 @@ void DrawBelow(const std::string& text, size_t& width) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(int64_t total) : total_(total), enabled_(dos::ProgressEnabled()) {
+ProgressLine::ProgressLine(int64_t total)
+    : total_(total), enabled_(dos::ProgressEnabled()), exceptions_(std::uncaught_exceptions()) {
   if (enabled_) start_ms_ = NowMs();
 }
 
-ProgressLine::~ProgressLine() { Finish(); }
+ProgressLine::~ProgressLine() {
+  if (std::uncaught_exceptions() > exceptions_) return;
+  Finish();
+}
 
 bool ProgressLine::Step(int64_t done) {
   if (!enabled_) return false;
@@ -71,6 +76,7 @@ void ProgressLine::Draw(const std::string& tail) {
     std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(done_));
   }
   const std::string line = text + tail;
+  drawn_done_ = done_;
   if (width_ == 0) {
     DrawBelow(line, width_);
   } else {
@@ -91,12 +97,13 @@ void ProgressLine::Finish() {
   enabled_ = false;
   if (!shown_) return;
   shown_ = false;
-  std::string wipe = "\r";
-  wipe.append(width_, ' ');
-  wipe += '\r';
-  ConsoleOut(wipe.c_str());
-  LineAlreadyBroken();
-  if (!said_.empty()) ConsoleOut(said_.c_str());
+  // The line stays with its last count: what follows starts a line of its own
+  // as it does without the progress line, and reads exactly as it does there.
+  if (drawn_done_ != done_) Draw(std::string());
+  if (!said_.empty()) {
+    ConsoleOut("\n");
+    ConsoleOut(said_.c_str());
+  }
   said_.clear();
   dos::ConsoleFlush();
 }

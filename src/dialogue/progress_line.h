@@ -15,12 +15,14 @@ namespace fw {
 /// How far the transfer of one file has got: once it has taken
 /// dos::kProgressAfterMs, the line " 45%  4718592 of 10485760 bytes" (the
 /// bytes alone when the size is not known), drawn again at most every
-/// dos::kProgressRedrawMs.
+/// dos::kProgressRedrawMs, and left with the last count when the file is done.
 class ProgressLine {
  public:
   /// Starts the clock for a transfer of `total` bytes (0 or less: not known).
   explicit ProgressLine(int64_t total);
-  /// Wipes a line still shown (Finish), as every way out of the transfer must.
+  /// Finishes a line still shown (Finish) when the transfer's scope is left by
+  /// a return; a critical error leaves it as it was last drawn, above its
+  /// report.
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -31,13 +33,15 @@ class ProgressLine {
   bool Step(int64_t done);
 
   /// Text of the command's own line that comes while the progress line is
-  /// shown (the squeezer's progress words): kept and written once the line is
-  /// wiped, so it is not written into it. Written at once otherwise.
+  /// shown (the squeezer's progress words): kept and written on a line of its
+  /// own once the line is finished, so it is not written into it. Written at
+  /// once otherwise.
   void Say(const char* text);
 
-  /// The transfer is complete: a line shown is wiped (blanks, carriage return),
-  /// and the text said meanwhile is written on the line it stood on; the screen
-  /// goes on as if the line had never been drawn.
+  /// The transfer is complete (or failed): a line shown is drawn with its last
+  /// count, if it does not show it yet, and stays, so that every text after it
+  /// is written as without it; the text said meanwhile follows on a line of
+  /// its own.
   void Finish();
 
   /// The transfer was stopped by ESC: the line is drawn a last time, ending in
@@ -52,11 +56,13 @@ class ProgressLine {
 
   int64_t total_;
   int64_t done_ = 0;
-  int64_t start_ms_ = 0;  // on the progress clock
-  int64_t drawn_ms_ = 0;  // when the line was last drawn
-  size_t width_ = 0;      // of the text drawn last
+  int64_t start_ms_ = 0;     // on the progress clock
+  int64_t drawn_ms_ = 0;     // when the line was last drawn
+  int64_t drawn_done_ = -1;  // the count it was drawn with
+  size_t width_ = 0;         // of the text drawn last
   bool enabled_;
   bool shown_ = false;
+  int exceptions_;  // std::uncaught_exceptions() at the start
   std::string said_;
 };
 

@@ -76,7 +76,7 @@ ProgressLine* g_progress = nullptr;
 
 // Progress words are shown as they happen, not when the console next waits for a
 // key: squeezing a large file takes a while. While a progress line is shown
-// they wait for it to be wiped.
+// they wait for it to be finished.
 void ShowProgress(const char* text) {
   if (g_progress != nullptr) return g_progress->Say(text);
   ConsoleOut(text);

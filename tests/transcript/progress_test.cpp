@@ -1,6 +1,6 @@
 // FILEWARD_PROGRESS=on: the progress line of a long copy, squeeze and
-// unsqueeze (drawn again with carriage returns only, wiped at the end, left
-// with ", stopped." when ESC stops the file), what ESC leaves on the disk, and
+// unsqueeze (drawn again with carriage returns only, left with its last count
+// at the end, and with ", stopped." when ESC stops the file), what ESC leaves on the disk, and
 // the hunt's pace line in place of its Searching lines. The test clock
 // (FILEWARD_PROGRESS_STEP_MS) makes "a second has passed" happen at fixed
 // points; with the setting off the same runs write today's bytes.
@@ -37,7 +37,8 @@ const std::string kBack = Line(1, "BIG.DAT", Rest(kBig));
 const std::string kAskCopy = "C\n\r\n\rCopy to what drive\\dir\\filename? D:\\";
 const std::string kCopying = "\n\rCopying BIG.DAT         -->   D:\\BIG.DAT";
 
-// The progress line: drawn below, then over itself; wiped with blanks.
+// The progress line: drawn below, then over itself (blanks over the rest of a
+// longer text).
 std::string Progress(const std::vector<std::string>& steps) {
   std::string s = "\n\r";
   size_t width = 0;
@@ -49,9 +50,6 @@ std::string Progress(const std::vector<std::string>& steps) {
   }
   return s;
 }
-std::string Wiped(size_t width) { return "\r" + std::string(width, ' ') + "\r"; }
-// The entry line after a wiped line: its line feed is the one already made.
-std::string AfterWipe(const std::string& line) { return line.substr(2); }
 
 std::string Tagged(long total) {
   char buf[48];
@@ -72,10 +70,10 @@ TEST(ProgressScreens, CopyShowsItsProgressAndStopsOnEscape) {
        done + kBack,
        1,
        {{.path = "d/big.dat", .kind = FileCheck::kFile}}},
-      {"on: the line below, drawn again at each block and wiped; the screen goes on as off",
+      {"on: the line below, drawn again at each block and left at 100 %; the rest as off",
        kCopyTree,
        {.keys = "CD:\\\rX", .drives = kDrives, .env = {kOn, kSecondSteps}},
-       done + Progress({k34, k69, k100}) + Wiped(k100.size()) + AfterWipe(kBack),
+       done + Progress({k34, k69, k100}) + kBack,
        1,
        {{.path = "d/big.dat", .kind = FileCheck::kFile}}},
       {"on, a copy shorter than a second: no line",
@@ -158,10 +156,10 @@ TEST(ProgressScreens, SqueezeAndUnsqueezeShowTheirProgressAndStopOnEscape) {
        start + "analyzing, squeezing, done.\n\r" + back,
        1,
        {{.path = "d/big.dqt", .kind = FileCheck::kFile}}},
-      {"Q S on: both readings counted; the words said meanwhile follow the wiped line",
+      {"Q S on: both readings counted; the words said meanwhile follow on a line of their own",
        plain,
        {.keys = "QSD:\\\rX", .drives = kDrives, .env = {kOn, kSecondSteps}},
-       start + Progress(steps) + Wiped(steps[5].size()) + "analyzing, squeezing, done.\n\r" + back,
+       start + Progress(steps) + "\n\ranalyzing, squeezing, done.\n\r" + back,
        1,
        {{.path = "d/big.dqt", .kind = FileCheck::kFile}}},
       {"Q S stopped by ESC: no squeezed file is left",
@@ -210,10 +208,10 @@ TEST(ProgressScreens, UnsqueezeStoppedByEscapeLeavesNoPartAndKeepsAnOlderFile) {
   };
   const Case cases[] = {
       {"off", "QUC:\\\rX", {}, start + back, false, data},
-      {"on: the line of the input read (its header's block before it), wiped",
+      {"on: the line of the input read (its header's block before it), left at 100 %",
        "QUC:\\\rX",
        {kOn, kSecondSteps},
-       start + Progress({k20, k30, k31}) + Wiped(k31.size()) + AfterWipe(back),
+       start + Progress({k20, k30, k31}) + back,
        false,
        data},
       {"ESC: no part is left",

@@ -301,8 +301,8 @@ TEST_F(Pty, ProgressLineIsRedrawnAndEscapeStopsTheCopy) {
   ASSERT_TRUE(Pump(10000, shown(" bytes, stopped.", copying))) << screen_.substr(copying);
   const std::string progress = screen_.substr(copying);
   EXPECT_EQ(progress.find('\x1b'), std::string::npos) << "no escape sequence is written";
-  EXPECT_FALSE(fs::exists(drive_ + "/sub/big.dat")) << "the part copied is removed";
   ASSERT_TRUE(Pump(5000, shown("S  : ", copying))) << "the entry line follows";
+  EXPECT_FALSE(fs::exists(drive_ + "/sub/big.dat")) << "the part copied is removed";
   ASSERT_EQ(write(master_, "X", 1), 1);
   ASSERT_TRUE(WaitExit(5000)) << screen_;
   EXPECT_TRUE(SameSettings(Now(), before_));

@@ -30,7 +30,7 @@ void StepForwardCommand(CommandContext& context, int) { context.table.StepForwar
 
 // The commands that need neither the table nor the settings.
 void HelpCommand(CommandContext& context, int) { ShowHelpScreen(context.table); }
-void HuntKeyCommand(CommandContext&, int key) { HuntCommand(key); }
+void HuntKeyCommand(CommandContext& context, int key) { HuntCommand(key, context.settings.names); }
 void SpaceKeyCommand(CommandContext&, int key) { SpaceCommand(key); }
 void MakeDirectoryKeyCommand(CommandContext&, int key) { MakeDirectoryCommand(key); }
 

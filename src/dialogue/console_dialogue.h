@@ -37,6 +37,13 @@ void ReplayOutput(std::string_view record);
 /// the line feed and carriage return are drawn as glyphs, never obeyed.
 void TextOut(std::string_view text);
 
+/// Writes a blank and `long_name` (a host name shown beside its DOS name),
+/// every control byte in it drawn as its glyph, cut so that the line fits the
+/// screen's width (dos::ConsoleColumns): `used` columns of the line stand before
+/// it and `after` more must follow it. Writes nothing when no column is left for
+/// the name, or when `long_name` is empty.
+void LongNameOut(std::string_view long_name, int used, int after);
+
 /// Writes one character with no translation (echoes).
 void CharOut(char ch);
 

@@ -271,6 +271,29 @@ void DirectConsoleWriteText(std::string_view bytes) {
   if (s.rendered.size() >= kOutputChunk) WriteOut(false);
 }
 
+// The name follows the program's text written before it; an unfinished UTF-8
+// sequence of that text cannot continue into the name and is drawn as glyphs.
+void DirectConsoleWriteName(std::string_view bytes) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  RenderOut(true);
+  RenderName(bytes, s.charset, s.rendered);
+  if (s.rendered.size() >= kOutputChunk) WriteOut(false);
+}
+
+size_t ConsoleNameFit(std::string_view bytes, size_t columns) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  return FitColumns(bytes, s.charset, columns);
+}
+
+int ConsoleColumns() {
+  int columns = 0;
+  if (host::IsTerminal(STDOUT_FILENO) && host::TerminalColumns(STDOUT_FILENO, columns))
+    return columns;
+  return 80;
+}
+
 uint8_t DirectConsoleInput() {
   ConsoleFlush();
   if (!FillKeys(true)) Terminate(1);

@@ -19,6 +19,7 @@
 // well-formed UTF-8 without C1 code points and draws other bytes as CP437
 // glyphs, FILEWARD_CHARSET=cp437 draws every such byte as its CP437 glyph.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -49,6 +50,21 @@ void DirectConsoleWrite(std::string_view bytes);
 /// and TAB included) is drawn as its code page 437 glyph. A carriage return
 /// follows every line feed.
 void DirectConsoleWriteText(std::string_view bytes);
+
+/// Writes outside text shown in a line (a host name): rendered as
+/// DirectConsoleWrite renders, except that every control byte, line ends, BEL,
+/// BS and TAB included, is drawn as its code page 437 glyph, so that the text
+/// can neither steer the terminal nor break or rub out the line it stands in.
+void DirectConsoleWriteName(std::string_view bytes);
+
+/// The number of leading bytes of `bytes` that DirectConsoleWriteName shows in
+/// at most `columns` columns, never ending inside a character.
+size_t ConsoleNameFit(std::string_view bytes, size_t columns);
+
+/// The width of the screen in columns: the terminal's when standard output is
+/// one that gives its width, else 80. Asked anew at each call, so a resized
+/// window counts from the next line on.
+int ConsoleColumns();
 
 /// 07h: waits for a key and returns its code (0 to 255). An extended key gives 0
 /// and its scan code on the next call. At the end of input: Terminate(1).

@@ -5,6 +5,7 @@
 #include "platform/fault_injection.h"
 #include "platform/fixed_clock.h"
 #include "platform/host_calls.h"
+#include "platform/long_names.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
@@ -28,6 +29,10 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
   if (!ReadTrashSetting(Setting("FILEWARD_TRASH"), error)) {
     error.insert(0, SettingWhere("FILEWARD_TRASH"));
+    return false;
+  }
+  if (!ReadNamesSetting(Setting("FILEWARD_NAMES"), error)) {
+    error.insert(0, SettingWhere("FILEWARD_NAMES"));
     return false;
   }
   if (const char* printer = Setting("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -264,6 +265,40 @@ TEST_F(Pty, ChildProgramGetsTheTerminalAsFound) {
   ASSERT_EQ(write(master_, "X", 1), 1);
   ASSERT_TRUE(WaitExit(5000)) << screen_;
   EXPECT_TRUE(SameSettings(Now(), before_)) << "terminal settings changed by the run";
+}
+
+// FILEWARD_NAMES=long on a terminal: the host name is cut to the terminal's
+// width, asked anew for each line, and never inside a UTF-8 character. At 70
+// columns the entry line leaves 9 columns for it (57 for the line, the blank,
+// ": " and the echoed key); at 50 none, and the \ list's line under its row 33
+// (after "    ", the DOS name in 12 and a blank).
+TEST_F(Pty, LongNamesAreCutToTheTerminalsWidth) {
+  std::string e;  // U+00E9, two bytes, one column
+  for (int i = 0; i < 40; ++i) e += "\xc3\xa9";
+  std::ofstream(drive_ + "/" + e + ".txt") << "x";
+  auto repeated = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\xc3\xa9";
+    return out;
+  };
+  winsize ws = {24, 70, 0, 0};
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  setenv("FILEWARD_NAMES", "long", 1);
+  StartRaw();
+  unsetenv("FILEWARD_NAMES");
+  if (IsSkipped()) return;
+  const std::string at70 = ") S   " + repeated(9) + ": ";
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.find(at70) != std::string::npos; })) << screen_;
+
+  ws.ws_col = 50;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  ASSERT_EQ(write(master_, " ", 1), 1);
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.find(") S  : ") != std::string::npos; })) << screen_;
+  ASSERT_EQ(write(master_, "\\U", 2), 2);
+  const std::string at50 = " " + repeated(33) + "\n\r";
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.find(at50) != std::string::npos; })) << screen_;
+  ASSERT_EQ(write(master_, "X", 1), 1);
+  ASSERT_TRUE(WaitExit(5000)) << screen_;
 }
 
 }  // namespace

@@ -53,7 +53,6 @@ void DirectoryListing(std::string path, const SortOrder& order, NameDisplay name
     }
   }
   if (in_row > 0 && listed->count() > 0) ShowLongNameLines(*listed, row, in_row);
-  if (listed->left_out() > 0) ConsoleOut(("\n" + LeftOutLine(listed->left_out())).c_str());
 }
 
 }  // namespace fw

@@ -12,8 +12,7 @@ namespace fw {
 /// "C:\SUB"), sorted in `order`, pausing after every 138 names; a waiting ESC
 /// ends the list. The run's FileTable is not touched. A directory that cannot be
 /// read lists no names. With `names` kLong, each row is followed by the long
-/// names of its entries (ShowLongNameLines), and a directory with more entries
-/// than a table holds ends with the left-out line (LeftOutLine).
+/// names of its entries (ShowLongNameLines).
 void DirectoryListing(std::string path, const SortOrder& order,
                       NameDisplay names = NameDisplay::kDos);
 

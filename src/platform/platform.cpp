@@ -30,6 +30,10 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
     error.insert(0, SettingWhere("FILEWARD_TRASH"));
     return false;
   }
+  if (!ReadKeysSetting(Setting("FILEWARD_KEYS"), error)) {
+    error.insert(0, SettingWhere("FILEWARD_KEYS"));
+    return false;
+  }
   if (const char* printer = Setting("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
   std::string cwd;
   // One character, not a literal: GCC 12 at -O3 takes the literal assignment

@@ -31,8 +31,9 @@ struct ProfileSetting {
   const char* value;
 };
 // The host conveniences join the list as they are built.
-constexpr std::array<ProfileSetting, 1> kHostProfile{{
+constexpr std::array<ProfileSetting, 2> kHostProfile{{
     {"FILEWARD_TRASH", "on"},
+    {"FILEWARD_KEYS", "host"},
 }};
 
 std::string_view Trim(std::string_view s) {
@@ -59,7 +60,7 @@ const char* Environment(std::string_view name) {
 const std::vector<std::string_view>& SettingNames() {
   static const std::vector<std::string_view> names = {
       "FILEWARD_DRIVES", "FILEWARD_PRINTER", "FILEWARD_CHARSET", "FILEWARD_CASE",
-      "FILEWARD_DOSRUN", "FILEWARD_TRASH",   "FILEWARD_PROFILE",
+      "FILEWARD_DOSRUN", "FILEWARD_TRASH",   "FILEWARD_KEYS",   "FILEWARD_PROFILE",
   };
   return names;
 }

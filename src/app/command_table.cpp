@@ -29,9 +29,9 @@ namespace {
 void StepBackCommand(CommandContext& context, int) { context.table.StepBack(); }
 void StepForwardCommand(CommandContext& context, int) { context.table.StepForward(); }
 
-// PgDn and PgUp move a page of 21 entries. Unlike B and space they stop at the
-// first and the last entry: a page key held down should not run past the end
-// and start again from the other one.
+// PgDn and PgUp move 21 entries, as many as a page of the viewer holds lines.
+// Unlike B and space they stop at the first and the last entry: a page key held
+// down should not run past the end and start again from the other one.
 constexpr int kPageOfEntries = 21;
 void PageForwardCommand(CommandContext& context, int) { context.table.MoveBy(kPageOfEntries); }
 void PageBackCommand(CommandContext& context, int) { context.table.MoveBy(-kPageOfEntries); }

@@ -239,7 +239,10 @@ int TakeKey() {
 int LineKey() {
   ConsoleFlush();
   if (!FillKeys(true)) return -1;
-  return TakeKey();
+  ConsoleState& s = State();
+  const int key = s.keys.front();
+  s.keys.pop_front();
+  return key;
 }
 
 void Echo(const char* text) {

@@ -29,7 +29,7 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr int kMaxSequence = 32;
 
 struct Mapping {
-  int code;      // the final letter, or the number before '~'
+  int code;  // the final letter, or the number before '~'
   uint8_t scan;
 };
 

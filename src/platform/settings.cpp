@@ -60,7 +60,7 @@ const char* Environment(std::string_view name) {
 const std::vector<std::string_view>& SettingNames() {
   static const std::vector<std::string_view> names = {
       "FILEWARD_DRIVES", "FILEWARD_PRINTER", "FILEWARD_CHARSET", "FILEWARD_CASE",
-      "FILEWARD_DOSRUN", "FILEWARD_TRASH",   "FILEWARD_KEYS",   "FILEWARD_PROFILE",
+      "FILEWARD_DOSRUN", "FILEWARD_TRASH",   "FILEWARD_KEYS",    "FILEWARD_PROFILE",
   };
   return names;
 }

@@ -61,6 +61,7 @@ int DecodeInMemory(const char* path) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
   double best = 1e9;
+  fw::sq::Decoder decoder;  // its tables filled in every run, as in one unsqueeze
   for (int run = 0; run < 25; ++run) {
     fw::sq::MemorySource source(bytes);
     DropSink sink;
@@ -68,7 +69,7 @@ int DecodeInMemory(const char* path) {
     g_in.Attach(&source);
     if (fw::sq::ReadSqueezeHeader(g_in, g_header) != fw::sq::HeaderStatus::kOk) return 1;
     g_out.Attach(&sink);
-    const fw::sq::DecodeResult r = fw::sq::DecodeCodeStream(g_in, g_header.table, g_out);
+    const fw::sq::DecodeResult r = decoder.Decode(g_in, g_header.table, g_out);
     if (r.write_failed || !g_out.Flush() || r.checksum != g_header.checksum) return 1;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (took.count() < best) best = took.count();
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
   g_in.Attach(&source);
   if (fw::sq::ReadSqueezeHeader(g_in, g_header) != fw::sq::HeaderStatus::kOk) return 1;
   g_out.Attach(&sink);
-  const fw::sq::DecodeResult r = fw::sq::DecodeCodeStream(g_in, g_header.table, g_out);
+  fw::sq::Decoder decoder;
+  const fw::sq::DecodeResult r = decoder.Decode(g_in, g_header.table, g_out);
   if (r.write_failed || !g_out.Flush()) return 1;
   return r.checksum == g_header.checksum ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "codec/byte_sum.h"
 
@@ -12,31 +13,44 @@ namespace {
 constexpr unsigned kLookupBits = 16;
 constexpr uint32_t kLeafFlag = 0x20;
 
-// Both tables are indexed by the next `width` bits of the code stream, 12 to
-// kLookupBits, chosen per file by ChooseWidth.
-//
-// g_single: one symbol per entry. Bits 0..4 how many bits the entry stands for;
-// with kLeafFlag, bits 8.. hold the symbol reached; without it, the node reached
-// after `width` steps, from which the walk goes on bit by bit.
-uint32_t g_single[1u << kLookupBits];
+}  // namespace
 
-// g_multi: up to three plain bytes per entry, the first in bits 0..7, so that
-// the fast loop stores an entry as it is (a 32-bit store on this little-endian
-// host puts the bytes in order; the top byte lands past them, where the next
-// entry goes). With no bytes and kRunFlag, the entry is a run marker and its
-// count (bits 0..7), both codes within the pattern. With neither (a marker whose
-// count does not fit, the end symbol, a code longer than the table), the symbol
-// goes through g_single one at a time. A run marker never follows bytes in an
-// entry and the end symbol is never part of one, so the end rules and every
-// block read and write stay with the plain path.
-uint32_t g_multi[1u << kLookupBits];
-// For each g_multi entry, one byte: bits 0..5 how many bits it stands for,
-// bits 6..7 how many plain bytes it holds (a shift by `m & 63` costs no extra
-// instruction: the processor takes a 64-bit shift's count modulo 64). The fast
-// loop's next lookup, and where its bytes go, wait only on this table, a
-// quarter of the wide one's size and so nearer in the caches, while the wide
-// entry's bytes are fetched beside it.
-uint8_t g_multi_bits[1u << kLookupBits];
+// The tables are indexed by the next `width` bits of the code stream, 12 to
+// kLookupBits, chosen per file by ChooseWidth; they are filled afresh for each
+// code stream, up to that width, so they need no clearing.
+struct alignas(64) Decoder::Tables {
+  // For each `multi` entry, one byte: bits 0..5 how many bits it stands for,
+  // bits 6..7 how many plain bytes it holds (a shift by `m & 63` costs no extra
+  // instruction: the processor takes a 64-bit shift's count modulo 64). The
+  // fast loop's next lookup, and where its bytes go, wait only on this table, a
+  // quarter of the wide one's size and so nearer in the caches, while the wide
+  // entry's bytes are fetched beside it. First in the object: a load at an
+  // offset from the object's address takes a cycle more on some processors
+  // (measured: the whole decode 8 % slower with this table last), and this is
+  // the load each lookup waits on.
+  uint8_t multi_bits[1u << kLookupBits];
+
+  // Up to three plain bytes per entry, the first in bits 0..7, so that the fast
+  // loop stores an entry as it is (a 32-bit store on this little-endian host
+  // puts the bytes in order; the top byte lands past them, where the next entry
+  // goes). With no bytes and kRunFlag, the entry is a run marker and its count
+  // (bits 0..7), both codes within the pattern. With neither (a marker whose
+  // count does not fit, the end symbol, a code longer than the table), the
+  // symbol goes through `single` one at a time. A run marker never follows
+  // bytes in an entry and the end symbol is never part of one, so the end rules
+  // and every block read and write stay with the plain path.
+  uint32_t multi[1u << kLookupBits];
+
+  // One symbol per entry. Bits 0..4 how many bits the entry stands for; with
+  // kLeafFlag, bits 8.. hold the symbol reached; without it, the node reached
+  // after `width` steps, from which the walk goes on bit by bit.
+  uint32_t single[1u << kLookupBits];
+};
+
+namespace {
+
+using Tables = Decoder::Tables;
+
 constexpr unsigned kMaxPerEntry = 3;
 constexpr unsigned kCountShift = 6;
 constexpr uint32_t kRunFlag = 1u << 29;
@@ -72,7 +86,7 @@ uint64_t WeighLengths(const NodeTable& t, int node, unsigned depth) {
 
 // Twice the average code length, rounded down, plus one, within 12..16: 14 for
 // text (codes of about 6.6 bits), 16 for mixed binary (about 8 bits), so most
-// entries of g_multi hold two bytes. No wider, because a table that spills out
+// entries of the multi table hold two bytes. No wider, because a table that spills out
 // of the faster caches makes each step of the serial decode slower: measured,
 // 16 bits for text and 14 for binary were each slower.
 unsigned ChooseWidth(const NodeTable& t) {
@@ -82,18 +96,19 @@ unsigned ChooseWidth(const NodeTable& t) {
 
 // Depth-first over the paths from the root, at most `width` steps deep, so it
 // ends whatever cycles the table holds.
-void FillSingle(const NodeTable& t, unsigned width, int node, unsigned depth, uint32_t pattern) {
+void FillSingle(uint32_t* single, const NodeTable& t, unsigned width, int node, unsigned depth,
+                uint32_t pattern) {
   for (uint32_t bit = 0; bit < 2; ++bit) {
     const int v = t.child[node][bit];
     const uint32_t p = pattern | (bit << depth);
     const unsigned d = depth + 1;
     if (v < 0) {
       const uint32_t entry = (static_cast<uint32_t>(-(v + 1)) << 8) | kLeafFlag | d;
-      for (uint32_t x = p; x < (1u << width); x += 1u << d) g_single[x] = entry;
+      for (uint32_t x = p; x < (1u << width); x += 1u << d) single[x] = entry;
     } else if (d == width) {
-      g_single[p] = (static_cast<uint32_t>(v) << 8) | d;
+      single[p] = (static_cast<uint32_t>(v) << 8) | d;
     } else {
-      FillSingle(t, width, v, d, p);
+      FillSingle(single, t, width, v, d, p);
     }
   }
 }
@@ -101,11 +116,12 @@ void FillSingle(const NodeTable& t, unsigned width, int node, unsigned depth, ui
 // Each pattern's plain bytes, found by chaining single-symbol entries: the entry
 // for the bits left after a code is right when its code fits in those bits (a
 // leaf's entry is the same whatever the bits past its code are).
-void FillMulti(unsigned bits) {
+void FillMulti(Tables& tables, unsigned bits) {
+  const uint32_t* single = tables.single;
   for (uint32_t x = 0; x < (1u << bits); ++x) {
     uint32_t used = 0, count = 0, bytes = 0;
     while (count < kMaxPerEntry) {
-      const uint32_t e = g_single[x >> used];
+      const uint32_t e = single[x >> used];
       const uint32_t len = e & 31;
       const uint32_t symbol = e >> 8;
       if (!(e & kLeafFlag) || used + len > bits || symbol == kRunMarker ||
@@ -117,20 +133,20 @@ void FillMulti(unsigned bits) {
       used += len;
     }
     if (count == 0) {
-      const uint32_t e = g_single[x];
+      const uint32_t e = single[x];
       const uint32_t len = e & 31;
       if ((e & kLeafFlag) && (e >> 8) == kRunMarker) {
-        const uint32_t c = g_single[x >> len];
+        const uint32_t c = single[x >> len];
         const uint32_t total = len + (c & 31);
         if ((c & kLeafFlag) && total <= bits && (c >> 8) != static_cast<uint32_t>(kEndSymbol)) {
-          g_multi[x] = (c >> 8) | kRunFlag;
-          g_multi_bits[x] = static_cast<uint8_t>(total);
+          tables.multi[x] = (c >> 8) | kRunFlag;
+          tables.multi_bits[x] = static_cast<uint8_t>(total);
           continue;
         }
       }
     }
-    g_multi[x] = bytes;
-    g_multi_bits[x] = static_cast<uint8_t>(used | (count << kCountShift));
+    tables.multi[x] = bytes;
+    tables.multi_bits[x] = static_cast<uint8_t>(used | (count << kCountShift));
   }
 }
 
@@ -190,11 +206,11 @@ __attribute__((noinline)) int WalkBits(Bits& b, InputBuffer& in, const NodeTable
 
 // One symbol: 0..255, or -1 for the end symbol or the end of the input.
 inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in, const NodeTable& t,
-                                                       unsigned width) {
+                                                       const uint32_t* single, unsigned width) {
   if (b.count < width) Refill(b, in.data());
   int node = 0;
   if (b.count >= width) {
-    const uint32_t e = g_single[b.acc & ((uint64_t{1} << width) - 1)];
+    const uint32_t e = single[b.acc & ((uint64_t{1} << width) - 1)];
     const unsigned used = e & 31;
     b.acc >>= used;
     b.count -= used;
@@ -223,7 +239,8 @@ inline __attribute__((always_inline)) int DecodeSymbol(Bits& b, InputBuffer& in,
 // was already brought up to date. So it is brought up to date only at a run
 // marker and when the stint ends.
 template <unsigned kLookups>
-inline __attribute__((always_inline)) void FastStint(Bits& b, const uint8_t* data, uint8_t* obuf,
+inline __attribute__((always_inline)) void FastStint(const Tables& tables, Bits& b,
+                                                     const uint8_t* data, uint8_t* obuf,
                                                      unsigned& opos_io, uint8_t& last_io,
                                                      uint64_t mask) {
   static_assert(kLookups <= kMaxLookups);
@@ -247,9 +264,9 @@ inline __attribute__((always_inline)) void FastStint(Bits& b, const uint8_t* dat
 #pragma GCC unroll 4
     for (unsigned i = 0; i < kLookups; ++i) {
       const uint64_t x = acc & mask;
-      const unsigned m = g_multi_bits[x];
+      const unsigned m = tables.multi_bits[x];
       const unsigned k = m >> kCountShift;
-      const uint32_t e = g_multi[x];
+      const uint32_t e = tables.multi[x];
       if (k != 0) [[likely]] {
         std::memcpy(obuf + opos, &e, 4);  // the buffer has spare bytes past a block
         opos += k;
@@ -286,12 +303,17 @@ done:
 
 }  // namespace
 
-DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuffer& out) {
+Decoder::Decoder() : tables_(std::make_unique_for_overwrite<Tables>()) {}
+
+Decoder::~Decoder() = default;
+
+DecodeResult Decoder::Decode(InputBuffer& in, const NodeTable& table, OutputBuffer& out) {
+  Tables& tables = *tables_;
   const unsigned width = ChooseWidth(table);
   const uint64_t mask = (uint64_t{1} << width) - 1;
   const unsigned lookups = kRefillBits / width >= 4 ? 4 : 3;
-  FillSingle(table, width, 0, 0, 0);
-  FillMulti(width);
+  FillSingle(tables.single, table, width, 0, 0, 0);
+  FillMulti(tables, width);
   Bits bits;
   bits.pos = in.pos();
   bits.len = in.len();
@@ -320,17 +342,17 @@ DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuf
   };
   for (;;) {
     if (lookups == 4) {
-      FastStint<4>(bits, in.data(), obuf, opos, last, mask);
+      FastStint<4>(tables, bits, in.data(), obuf, opos, last, mask);
     } else {
-      FastStint<3>(bits, in.data(), obuf, opos, last, mask);
+      FastStint<3>(tables, bits, in.data(), obuf, opos, last, mask);
     }
-    const int s = DecodeSymbol(bits, in, table, width);
+    const int s = DecodeSymbol(bits, in, table, tables.single, width);
     if (s < 0) break;
     uint8_t byte;
     if (s != kRunMarker) {
       last = byte = static_cast<uint8_t>(s);
     } else {
-      const int c = DecodeSymbol(bits, in, table, width);
+      const int c = DecodeSymbol(bits, in, table, tables.single, width);
       if (c == 0) {
         byte = kRunMarker;
       } else if (c == 1) {

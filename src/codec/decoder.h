@@ -17,6 +17,7 @@
 // - every walk step consumes a bit, so a table with cycles ends with the input.
 
 #include <cstdint>
+#include <memory>
 
 #include "codec/input_buffer.h"
 #include "codec/output_buffer.h"
@@ -30,9 +31,24 @@ struct DecodeResult {
   uint64_t bytes = 0;         // bytes produced (those put into the output buffer)
 };
 
-/// Decodes the code stream that follows the header in `in` into `out`.
-/// REQUIRES: `table` came from ReadSqueezeHeader with kOk (indexes below N, leaves
-/// 0..256). Does not flush the last partial block of `out`.
-DecodeResult DecodeCodeStream(InputBuffer& in, const NodeTable& table, OutputBuffer& out);
+/// The decoder, with its lookup tables (576 KiB, on the heap, filled afresh for
+/// each code stream): one for as many code streams in turn as its owner likes.
+class Decoder {
+ public:
+  Decoder();
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  /// Decodes the code stream that follows the header in `in` into `out`.
+  /// REQUIRES: `table` came from ReadSqueezeHeader with kOk (indexes below N,
+  /// leaves 0..256). Does not flush the last partial block of `out`.
+  DecodeResult Decode(InputBuffer& in, const NodeTable& table, OutputBuffer& out);
+
+  struct Tables;  // defined with the decoder
+
+ private:
+  std::unique_ptr<Tables> tables_;
+};
 
 }  // namespace fw::sq

@@ -27,7 +27,8 @@ MemoryUnsqueeze UnsqueezeFromMemory(std::span<const uint8_t> squeezed) {
   if (result.header != HeaderStatus::kOk) return result;
   MemorySink sink;
   g_out.Attach(&sink);
-  const DecodeResult decoded = DecodeCodeStream(g_in, result.info.table, g_out);
+  Decoder decoder;
+  const DecodeResult decoded = decoder.Decode(g_in, result.info.table, g_out);
   g_out.Flush();
   result.output = std::move(sink.bytes);
   result.checksum = decoded.checksum;

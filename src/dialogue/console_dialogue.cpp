@@ -179,6 +179,15 @@ int KeyReader() {
   return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
 }
 
+int CommandKeyReader() {
+  int key = g_peeked_key;
+  if (key != 0)
+    g_peeked_key = 0;
+  else
+    key = dos::DirectConsoleCommandInput();
+  return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+}
+
 int KeyTest() {
   const int key = dos::DirectConsolePoll();
   g_peeked_key = key < 0 ? 0 : key;

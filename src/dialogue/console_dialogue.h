@@ -53,8 +53,13 @@ void ShowMessage(const char* text);
 /// The peeked key if there is one (emptying it), else waits for a key. 0..255.
 int RawKeyRead();
 
-/// A raw key read with a-z turned into A-Z.
+/// A raw key read with a-z turned into A-Z. With host keys (dos::KeysMode::kHost)
+/// a cursor or function key is passed over, as by every read below.
 int KeyReader();
+
+/// The command loop's key read: as KeyReader, except that with host keys a
+/// cursor or function key is returned as one code, dos::HostKey(scan code).
+int CommandKeyReader();
 
 /// Takes a waiting key, if any, into the peeked key (0 when none, replacing what
 /// it held) and returns it. Never blocks.

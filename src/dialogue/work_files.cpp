@@ -1,5 +1,7 @@
 #include "dialogue/work_files.h"
 
+#include <exception>
+
 #include "platform/critical_error.h"
 #include "platform/file_layer.h"
 
@@ -8,6 +10,40 @@ namespace fw {
 WorkFiles g_work_files;
 unsigned char g_work_buffer[kWorkBufferSize];
 bool g_stop_flag = false;
+
+SlotGuard::SlotGuard(int& slot, AtReturn at_return)
+    : slot_(slot), at_return_(at_return), exceptions_(std::uncaught_exceptions()) {}
+
+SlotGuard::~SlotGuard() noexcept(false) {
+  // Unwinding: the clean-up after the report closes the slot (see the header).
+  if (std::uncaught_exceptions() > exceptions_) return;
+  if (at_return_ == AtReturn::kAbandon) {
+    Abandon();
+  } else {
+    Close();
+  }
+}
+
+bool SlotGuard::Hold(int handle) {
+  if (handle < 0) return false;
+  slot_ = handle;
+  return true;
+}
+
+int SlotGuard::Close() {
+  // The close frees the handle whatever it answers, a critical error included:
+  // emptied first, the slot never leads the clean-up to that number again (by
+  // then it may stand for another file).
+  const int handle = slot_;
+  slot_ = 0;
+  return handle > 0 ? dos::FileClose(handle) : 0;
+}
+
+int SlotGuard::Abandon() {
+  const int handle = slot_;
+  slot_ = 0;
+  return handle > 0 ? dos::FileAbandon(handle) : 0;
+}
 
 void CriticalErrorCleanup() {
   // Closing only: a partly written new output stays on disk as far as it got.

@@ -15,6 +15,44 @@ struct WorkFiles {
 
 extern WorkFiles g_work_files;
 
+/// Owns one slot of g_work_files for a command's scope. What the slot holds when
+/// the scope ends by a return is closed then (an output abandoned, see below) and
+/// the slot emptied, so no way out of a command leaves a handle open. When a
+/// critical error unwinds through the scope the slot is left as it is: the report
+/// the command loop shows next tells a printer failure by the printer slot, and
+/// its clean-up (CriticalErrorCleanup) then closes the slots in their fixed order.
+/// A close at the return may itself raise a critical error, which then goes on to
+/// the command loop as one from the command's last call would.
+class SlotGuard {
+ public:
+  /// What a return does with a handle still in the slot: an input is closed; an
+  /// output is abandoned (dos::FileAbandon), as it becomes whole only through
+  /// an explicit Close.
+  enum class AtReturn { kClose, kAbandon };
+
+  explicit SlotGuard(int& slot, AtReturn at_return = AtReturn::kClose);
+  ~SlotGuard() noexcept(false);
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+  /// Puts the result of an open or create into the slot: true for a handle;
+  /// false for -1 (a failed call), and the slot stays empty.
+  bool Hold(int handle);
+
+  /// Empties the slot, then closes what it held (dos::FileClose): 0, or -1 when
+  /// the close fails. 0 without a call when the slot is empty or holds -1 (a
+  /// failed open kept as it came, as the printer's is).
+  int Close();
+
+  /// As Close, through dos::FileAbandon: an output left unfinished.
+  int Abandon();
+
+ private:
+  int& slot_;
+  AtReturn at_return_;
+  int exceptions_;  // std::uncaught_exceptions() at the start of the scope
+};
+
 /// Closes every slot that holds an open file, in the order above, and empties it.
 /// Nothing is reported, deleted or truncated; an output that was to replace an
 /// older file is dropped unfinished (dos::FileAbandon), so the older file stays.

@@ -20,13 +20,6 @@ namespace {
 // One read of the source fills at most this much of the work buffer.
 constexpr unsigned kCopyBlock = 20000;
 
-// Empties the slot and closes the handle it held; returns the close's result.
-int CloseSlot(int& slot) {
-  const int handle = slot;
-  slot = 0;
-  return dos::FileClose(handle);
-}
-
 // The destination text as typed: "A:" alone means the root of A, not its
 // current directory.
 std::string ReadDestination(SetMode mode) {
@@ -64,14 +57,16 @@ void CopyMarked(CommandContext& context, const std::string& directory, Mark mark
 
 void CopyOneFile(CommandContext& context, int index, const std::string& destination, bool verify) {
   WorkFiles& slots = g_work_files;
+  // Every return closes the source; the copy is made whole only by its own
+  // close below, any other return drops it.
+  SlotGuard copy(slots.copy_destination, SlotGuard::AtReturn::kAbandon);
+  SlotGuard input(slots.copy_source);
   g_stop_flag = false;
   FileTable& table = context.table;
   const bool single_file = context.settings.set_mode != SetMode::kMultiFile;
   const char* name = table.entry(index).name;
   const std::string source = table.PathInCurrentDir(name);
-  slots.copy_source = dos::FileOpen(source, dos::kOpenRead);
-  if (slots.copy_source == -1) {
-    slots.copy_source = 0;
+  if (!input.Hold(dos::FileOpen(source, dos::kOpenRead))) {
     g_stop_flag = true;
     DiskChangeRecovery(table, context.settings.sort);
     return;
@@ -84,7 +79,6 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   // name, the copy would destroy what it reads.
   if (exists && dos::SameFile(source, destination)) {
     if (single_file) ShowMessage("Cannot copy file over itself.");
-    CloseSlot(slots.copy_source);
     return;
   }
   if (exists) {
@@ -94,24 +88,17 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
     ConsoleOut(question);
     const int answer = YesNoQuestion();
     ConsoleOut("\n");
-    if (answer != 'Y') {
-      CloseSlot(slots.copy_source);
-      return;
-    }
+    if (answer != 'Y') return;
   }
   // The question above leaves time for the destination to become the source
   // (a hard link made meanwhile): the create refuses it, and changes nothing.
-  slots.copy_destination = dos::FileCreateCopyOf(destination, slots.copy_source);
-  if (slots.copy_destination == -1) {
-    slots.copy_destination = 0;
+  if (!copy.Hold(dos::FileCreateCopyOf(destination, slots.copy_source))) {
     if (dos::LastError() == dos::kErrSharingViolation) {
       if (single_file) ShowMessage("Cannot copy file over itself.");
-      CloseSlot(slots.copy_source);
       return;
     }
     g_stop_flag = true;
     ShowMessage("Cannot create destination file.");
-    CloseSlot(slots.copy_source);
     return;
   }
   char line[120];
@@ -130,8 +117,7 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
     g_stop_flag = true;
     const bool write_failed = dos::TransferWriteFailed();
     const bool replacing = dos::FileReplaces(slots.copy_destination);
-    dos::FileAbandon(slots.copy_destination);
-    slots.copy_destination = 0;
+    copy.Abandon();
     ShowMessage(write_failed ? "Disk is full..." : "Cannot read source file.");
     if (!replacing) dos::FileDelete(destination);
     break;
@@ -140,12 +126,11 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   // reports a cut connection there. So it comes before the destination's close
   // makes the copy whole (a replacement takes the old file's place there), and
   // a failed one is a failed read.
-  if (CloseSlot(slots.copy_source) != 0 && !g_stop_flag) {
+  if (input.Close() != 0 && !g_stop_flag) {
     g_stop_flag = true;
     ShowMessage("Cannot read source file.");
     const bool replacing = dos::FileReplaces(slots.copy_destination);
-    dos::FileAbandon(slots.copy_destination);
-    slots.copy_destination = 0;
+    copy.Abandon();
     if (!replacing) dos::FileDelete(destination);
   }
   // File systems that report write failures late report them at the close:
@@ -153,7 +138,7 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   // replacement that fails to close has already given way to the old file).
   if (slots.copy_destination != 0) {
     const bool replacing = dos::FileReplaces(slots.copy_destination);
-    if (CloseSlot(slots.copy_destination) != 0) {
+    if (copy.Close() != 0) {
       g_stop_flag = true;
       ShowMessage("Disk is full...");
       if (!replacing) dos::FileDelete(destination);

@@ -31,6 +31,10 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
     error.insert(0, SettingWhere("FILEWARD_TRASH"));
     return false;
   }
+  if (!ReadKeysSetting(Setting("FILEWARD_KEYS"), error)) {
+    error.insert(0, SettingWhere("FILEWARD_KEYS"));
+    return false;
+  }
   if (!ReadNamesSetting(Setting("FILEWARD_NAMES"), error)) {
     error.insert(0, SettingWhere("FILEWARD_NAMES"));
     return false;

@@ -35,21 +35,6 @@ void ShowNamed(const char* format, const char* name) {
   ShowMessage(text);
 }
 
-// Closes a work-file slot and empties it; the close's result (0 or -1).
-int CloseSlot(int& slot) {
-  const int r = dos::FileClose(slot);
-  slot = 0;
-  return r;
-}
-
-// Closes an output slot without finishing it: a file it was to replace stays
-// as it was (a new file stays as far as it was written). The close's result.
-int AbandonSlot(int& slot) {
-  const int r = dos::FileAbandon(slot);
-  slot = 0;
-  return r;
-}
-
 // Outcome when the input cannot be opened.
 Outcome OpenFailed(const InputFile& input) {
   if (input.open_failure == OpenFailure::kMessage) {
@@ -98,17 +83,14 @@ void EmptyInputBuffer() { g_input.Empty(); }
 
 Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   WorkFiles& slots = g_work_files;
+  // Every return closes the input (before it drops the output); the output is
+  // made whole only by its own close below, any other return drops it.
+  SlotGuard out(slots.squeeze_output, SlotGuard::AtReturn::kAbandon);
+  SlotGuard in(slots.squeeze_input);
   const char* input_name = input.name;
-  slots.squeeze_input = dos::FileOpen(PathOf(input), dos::kOpenRead);
-  if (slots.squeeze_input == -1) {
-    slots.squeeze_input = 0;
-    return OpenFailed(input);
-  }
-  slots.squeeze_output = dos::FileCreate(output_path);
-  if (slots.squeeze_output == -1) {
-    slots.squeeze_output = 0;
+  if (!in.Hold(dos::FileOpen(PathOf(input), dos::kOpenRead))) return OpenFailed(input);
+  if (!out.Hold(dos::FileCreate(output_path))) {
     ShowMessage("Create or write error. Cannot squeeze file.");
-    CloseSlot(slots.squeeze_input);
     return Outcome::kStop;
   }
   std::string line = "\nSQ: ";
@@ -133,8 +115,8 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   if (status == EncodeStatus::kDone && written) {
     // A close that fails may have lost the last blocks: "done." only after the
     // output is safely closed, else it is a failed write like any other.
-    read_whole = CloseSlot(slots.squeeze_input) == 0;
-    const bool output_closed = CloseSlot(slots.squeeze_output) == 0;
+    read_whole = in.Close() == 0;
+    const bool output_closed = out.Close() == 0;
     if (!output_closed) read_whole = true;  // the lost write is what is told
     if (output_closed && read_whole) {
       ConsoleOut("done.\n");
@@ -146,21 +128,20 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   ShowMessage((status == EncodeStatus::kReadFailed || !read_whole) && written
                   ? "Read error. Cannot squeeze file."
                   : "Create or write error. Cannot squeeze file.");
-  AbandonSlot(slots.squeeze_output);
+  out.Abandon();
   if (!replacing) dos::FileDelete(output_path);
-  CloseSlot(slots.squeeze_input);
   return Outcome::kStop;
 }
 
 Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   WorkFiles& slots = g_work_files;
+  // As in SqueezeFile: a return closes the input, then drops an output that
+  // was not closed below.
+  SlotGuard out(slots.squeeze_output, SlotGuard::AtReturn::kAbandon);
+  SlotGuard in(slots.squeeze_input);
   const char* input_name = input.name;
   const std::string input_path = PathOf(input);
-  slots.squeeze_input = dos::FileOpen(input_path, dos::kOpenRead);
-  if (slots.squeeze_input == -1) {
-    slots.squeeze_input = 0;
-    return OpenFailed(input);
-  }
+  if (!in.Hold(dos::FileOpen(input_path, dos::kOpenRead))) return OpenFailed(input);
   HandleSource source(slots.squeeze_input, true);
   g_input.Attach(&source);
   const HeaderStatus status = ReadSqueezeHeader(g_input, g_header);
@@ -178,7 +159,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   }
   if (refusal != nullptr) {
     source.Finish();
-    CloseSlot(slots.squeeze_input);
+    in.Close();
     ShowNamed(refusal, input_name);
     return Outcome::kSkipped;
   }
@@ -192,17 +173,16 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   // The name comes from the file's contents: it must not lead the output out
   // of its directory through a symbolic link, so a link of that name is
   // replaced as a file of that name would be.
-  slots.squeeze_output = dos::FileCreate(output_path, dos::CreateLinks::kReplace);
-  if (slots.squeeze_output == -1) {
-    slots.squeeze_output = 0;
+  if (!out.Hold(dos::FileCreate(output_path, dos::CreateLinks::kReplace))) {
     source.Finish();
-    CloseSlot(slots.squeeze_input);
+    in.Close();
     ShowMessage("Directory is full. Cannot unsqueeze file.");
     return Outcome::kStop;
   }
   HandleSink sink(slots.squeeze_output);
   g_output.Attach(&sink);
-  const DecodeResult decoded = DecodeCodeStream(g_input, g_header.table, g_output);
+  Decoder decoder;
+  const DecodeResult decoded = decoder.Decode(g_input, g_header.table, g_output);
   // The last block too (the buffer refuses it after a failed write), and every
   // block written (or the first failure known) before the output closes. A
   // failure the decoder already met is met again by Finish, which then only
@@ -214,16 +194,14 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   // older file wins over a part, and over damaged contents.
   if (!written) {
     ShowMessage("Disk is Full.");
-    CloseSlot(slots.squeeze_input);
-    AbandonSlot(slots.squeeze_output);
     return Outcome::kStop;
   }
   // A failed close of the input is a failed read: a network file system
   // reports a cut connection there.
   const bool read_failed = g_input.read_failed();
-  const bool input_closed = CloseSlot(slots.squeeze_input) == 0;
+  const bool input_closed = in.Close() == 0;
   const bool damaged = read_failed || !input_closed || decoded.checksum != g_header.checksum;
-  if ((damaged ? AbandonSlot(slots.squeeze_output) : CloseSlot(slots.squeeze_output)) != 0) {
+  if ((damaged ? out.Abandon() : out.Close()) != 0) {
     ShowMessage("Disk is Full.");
     return Outcome::kStop;
   }

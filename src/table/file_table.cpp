@@ -27,6 +27,20 @@ void FileTable::StepForward() {
     ++pointer_;
 }
 
+void FileTable::MoveBy(int n) {
+  if (count_ == 0) return;
+  const long to = static_cast<long>(pointer_) + n;
+  pointer_ = to < 0 ? 0 : to >= count_ ? count_ - 1 : static_cast<int>(to);
+}
+
+void FileTable::MoveToFirst() {
+  if (count_ > 0) pointer_ = 0;
+}
+
+void FileTable::MoveToLast() {
+  if (count_ > 0) pointer_ = count_ - 1;
+}
+
 void FileTable::Clear() {
   count_ = 0;
   pointer_ = 0;

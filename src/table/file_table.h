@@ -75,6 +75,12 @@ class FileTable {
   void StepBack();
   /// One entry on, from the last back to the first.
   void StepForward();
+  /// `n` entries on (back when `n` is negative), stopping at the last (the
+  /// first) entry. Nothing on an empty table.
+  void MoveBy(int n);
+  /// To the first entry, or the last. Nothing on an empty table.
+  void MoveToFirst();
+  void MoveToLast();
 
   /// Clears every one of the kMaxFiles records, the long names and the count of
   /// entries left out, and sets the count and the pointer to 0.

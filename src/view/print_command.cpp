@@ -43,7 +43,8 @@ bool PrintFile(CommandContext& context, int index) {
     DiskChangeRecovery(context.table, context.settings.sort);
     return false;
   }
-  g_work_files.view_file = handle;
+  SlotGuard view(g_work_files.view_file);
+  view.Hold(handle);
   g_stop_flag = false;
   // A printer that appends to this very file would read its own output back
   // without end, until the disk is full.
@@ -69,8 +70,7 @@ bool PrintFile(CommandContext& context, int index) {
     }
     SendToPrinter(out);
   }
-  g_work_files.view_file = 0;
-  dos::FileClose(handle);
+  view.Close();  // before the form feed, which may fail
   if (g_stop_flag) return false;
   return SendToPrinter("\f");
 }
@@ -82,6 +82,10 @@ void PrintCommand(CommandContext& context, int) {
   ConsoleOut("\n\nPrint file(s) in WordStar format (Y/N)? ");
   if (YesNoQuestion() == 'Y') wordstar = WordStar::kOn;
   g_printer_failure_shown = false;
+  // Emptied at every return, so that a later disk error is not told as the
+  // printer's; after a critical error the report, which tells it by this
+  // slot, empties it.
+  SlotGuard printer(g_work_files.printer);
   g_work_files.printer = dos::FileOpen("PRN:", dos::kOpenReadWrite);
   if (context.settings.set_mode != SetMode::kMultiFile) {
     PrintFile(context, table.pointer());
@@ -92,7 +96,7 @@ void PrintCommand(CommandContext& context, int) {
     for (int i = 0; i < table.count() && !g_stop_flag; ++i)
       if (table.entry(i).mark == *mark) PrintFile(context, i);
   }
-  if (g_work_files.printer >= 0 && dos::FileClose(g_work_files.printer) != 0) PrinterNotReady();
+  if (printer.Close() != 0) PrinterNotReady();
 }
 
 }  // namespace fw

@@ -69,7 +69,8 @@ void ViewCommand(CommandContext& context, int command_key) {
     DiskChangeRecovery(table, settings.sort);
     return;
   }
-  g_work_files.view_file = handle;
+  SlotGuard view(g_work_files.view_file);
+  view.Hold(handle);
   LineReader reader(handle);
   ViewState v{reader, settings.wordstar == WordStar::kOn};
   ShowMessage("Press space bar to view next page, ESC to quit, any other key for next line");
@@ -82,8 +83,6 @@ void ViewCommand(CommandContext& context, int command_key) {
     else
       ShowLine(v);
   }
-  g_work_files.view_file = 0;
-  dos::FileClose(handle);
 }
 
 }  // namespace fw

@@ -20,6 +20,7 @@ inline ref::Result FastUnsqueeze(std::span<const uint8_t> file, int fail_nth_wri
   static fw::sq::InputBuffer in;
   static fw::sq::OutputBuffer out;
   static fw::sq::SqueezeHeader header;
+  static fw::sq::Decoder decoder;  // one for every file, as a run of the Q command may have
   ref::Result r;
   RecordingSource src(file, r.log);
   in.Attach(&src);
@@ -32,7 +33,7 @@ inline ref::Result FastUnsqueeze(std::span<const uint8_t> file, int fail_nth_wri
   if (r.header != fw::sq::HeaderStatus::kOk) return r;
   RecordingSink sink(r.log, fail_nth_write);
   out.Attach(&sink);
-  const fw::sq::DecodeResult d = fw::sq::DecodeCodeStream(in, header.table, out);
+  const fw::sq::DecodeResult d = decoder.Decode(in, header.table, out);
   r.write_failed = d.write_failed;
   if (!r.write_failed && !out.Flush()) r.write_failed = true;
   r.output = sink.bytes;

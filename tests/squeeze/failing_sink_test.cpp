@@ -107,12 +107,13 @@ Unsqueezed FastUnsqueeze(std::span<const uint8_t> file, FullDiskSink& sink) {
   static fw::sq::InputBuffer in;
   static fw::sq::OutputBuffer out;
   static fw::sq::SqueezeHeader header;
+  static fw::sq::Decoder decoder;
   Unsqueezed u;
   fw::sq::MemorySource source(file);
   in.Attach(&source);
   if (fw::sq::ReadSqueezeHeader(in, header) != fw::sq::HeaderStatus::kOk) return u;
   out.Attach(&sink);
-  u.write_failed = fw::sq::DecodeCodeStream(in, header.table, out).write_failed;
+  u.write_failed = decoder.Decode(in, header.table, out).write_failed;
   if (!u.write_failed) u.write_failed = !out.Flush();
   if (u.write_failed) u.flush_after_failure = out.Flush();
   return u;

@@ -157,6 +157,10 @@ TEST(LongNames, EveryScreenShowsTheHostNameBesideItsAlias) {
                   Tree(),
                   {.keys = " ", .env = {"FILEWARD_NAMES=dos"}},
                   Start() + E(1, false) + " " + E(2, false)});
+  rows.push_back({"FILEWARD_PROFILE=host turns them on",
+                  Tree(),
+                  {.keys = " ", .env = {"FILEWARD_PROFILE=host"}},
+                  Start() + E(1, true) + " " + E(2, true)});
   rows.push_back({"another value is refused",
                   Tree(),
                   {.keys = " ", .env = {"FILEWARD_NAMES=8.3"}},

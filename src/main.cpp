@@ -3,9 +3,11 @@
 //
 // Exit codes: 1 after X (and at the end of piped input); 3 when the settings are
 // unusable (a bad --drive or FILEWARD_DRIVES mapping, a FILEWARD_TRASH other than
-// on, a FILEWARD_PROGRESS other than on or off, a drive root that does not exist, an unknown
-// option). 0 for --help (-h) and --version (-V). The squeeze modes: 0 when every file was done, 1
-// otherwise, 2 for a usage error, 3 for unusable settings.
+// on, a FILEWARD_KEYS other than host or dos, a FILEWARD_NAMES other than long or
+// dos, a FILEWARD_PROGRESS other than on or off, a drive root that does not
+// exist, an unknown option). 0 for --help (-h) and --version (-V).
+// The squeeze modes: 0 when every file was done, 1 otherwise, 2 for a usage error, 3 for unusable
+// settings.
 
 #include <cstdio>
 #include <string>
@@ -54,6 +56,8 @@ int ShowUsage() {
       "  FILEWARD_CASE     upper: new host names keep upper case (default lower)\n"
       "  FILEWARD_DOSRUN   command that runs DOS programs (e.g. an emulator)\n"
       "  FILEWARD_TRASH    on: D moves files and trees to the desktop's trash\n"
+      "  FILEWARD_KEYS     host: cursor keys move, F1 help, F10 exit (default dos)\n"
+      "  FILEWARD_NAMES    long: host names beside their DOS aliases (default dos)\n"
       "  FILEWARD_PROGRESS on: a long C or Q shows its progress, ESC stops it;\n"
       "                    H shows its pace, ESC ends it\n"
       "  FILEWARD_PROFILE  host: the host conveniences at once (default dos)\n"

@@ -12,6 +12,8 @@
 #include "fileops/rename.h"
 #include "fileops/space_command.h"
 #include "platform/attributes.h"
+#include "platform/console.h"
+#include "platform/key_decoder.h"
 #include "squeeze/squeeze_command.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
@@ -27,9 +29,18 @@ namespace {
 void StepBackCommand(CommandContext& context, int) { context.table.StepBack(); }
 void StepForwardCommand(CommandContext& context, int) { context.table.StepForward(); }
 
+// PgDn and PgUp move 21 entries, as many as a page of the viewer holds lines.
+// Unlike B and space they stop at the first and the last entry: a page key held
+// down should not run past the end and start again from the other one.
+constexpr int kPageOfEntries = 21;
+void PageForwardCommand(CommandContext& context, int) { context.table.MoveBy(kPageOfEntries); }
+void PageBackCommand(CommandContext& context, int) { context.table.MoveBy(-kPageOfEntries); }
+void FirstEntryCommand(CommandContext& context, int) { context.table.MoveToFirst(); }
+void LastEntryCommand(CommandContext& context, int) { context.table.MoveToLast(); }
+
 // The commands that need neither the table nor the settings.
 void HelpCommand(CommandContext& context, int) { ShowHelpScreen(context.table); }
-void HuntKeyCommand(CommandContext&, int key) { HuntCommand(key); }
+void HuntKeyCommand(CommandContext& context, int key) { HuntCommand(key, context.settings.names); }
 void SpaceKeyCommand(CommandContext&, int key) { SpaceCommand(key); }
 void MakeDirectoryKeyCommand(CommandContext&, int key) { MakeDirectoryCommand(key); }
 
@@ -69,6 +80,15 @@ constexpr Command kCommands[] = {
     {'S', SpaceKeyCommand, RunsWhen::kAlways},          // space on disk
     {'*', InvokePathCommand, RunsWhen::kAlways},        // show and set the invoke path
     {'.', MakeDirectoryKeyCommand, RunsWhen::kAlways},  // make a subdirectory
+    // The cursor and function keys of FILEWARD_KEYS=host; without it no key
+    // has these codes. F10 is the loop's, as X is.
+    {dos::HostKey(dos::kScanDown), StepForwardCommand, RunsWhen::kTableNotEmpty},
+    {dos::HostKey(dos::kScanUp), StepBackCommand, RunsWhen::kTableNotEmpty},
+    {dos::HostKey(dos::kScanHome), FirstEntryCommand, RunsWhen::kTableNotEmpty},
+    {dos::HostKey(dos::kScanEnd), LastEntryCommand, RunsWhen::kTableNotEmpty},
+    {dos::HostKey(dos::kScanPgDn), PageForwardCommand, RunsWhen::kTableNotEmpty},
+    {dos::HostKey(dos::kScanPgUp), PageBackCommand, RunsWhen::kTableNotEmpty},
+    {dos::HostKey(dos::kScanF1), HelpCommand, RunsWhen::kAlways},
 };
 
 bool MayRun(RunsWhen when, const CommandContext& context) {
@@ -93,10 +113,13 @@ const Command* FindCommand(int key) {
   return nullptr;
 }
 
-void DispatchKey(CommandContext& context, int key) {
+bool CommandRuns(const CommandContext& context, int key) {
   const Command* c = FindCommand(key);
-  if (c == nullptr || c->handler == nullptr || !MayRun(c->when, context)) return;
-  c->handler(context, key);
+  return c != nullptr && c->handler != nullptr && MayRun(c->when, context);
+}
+
+void DispatchKey(CommandContext& context, int key) {
+  if (CommandRuns(context, key)) FindCommand(key)->handler(context, key);
 }
 
 }  // namespace fw

@@ -8,7 +8,7 @@
 namespace fw {
 
 /// A command handler; it gets the loop's table and settings and the key that
-/// chose it (upper case).
+/// chose it (upper case; a cursor or function key as dos::HostKey(scan code)).
 using CommandHandler = void (*)(CommandContext& context, int key);
 
 /// When a command may run.
@@ -26,6 +26,9 @@ struct Command {
 
 /// The row for `key`, or nullptr when no command has that key.
 const Command* FindCommand(int key);
+
+/// True when `key` has a handler that may run on `context` now.
+bool CommandRuns(const CommandContext& context, int key);
 
 /// Runs the command of `key` on `context` if it has a handler and may run now;
 /// otherwise does nothing.

@@ -13,6 +13,7 @@
 #include "platform/environment.h"
 #include "platform/environment_lookup.h"
 #include "platform/host_place.h"
+#include "platform/long_names.h"
 #include "table/file_table.h"
 #include "table/screen_lines.h"
 
@@ -131,6 +132,8 @@ void StartUp(const std::vector<std::string>& words) {
   settings.sort = SortOrder{SortKey::kName, SortDirection::kAscending};
   settings.set_mode = SetMode::kSingleFile;
   if (!EnvironmentLookup("PATH", settings.invoke_path)) settings.invoke_path.clear();
+  settings.names = dos::LongNamesWanted() ? NameDisplay::kLong : NameDisplay::kDos;
+  table.set_keeps_long_names(settings.names == NameDisplay::kLong);
   NoteEntriesOnNoDrive();
   g_work_files.printer = 0;
   g_error_pending = false;

@@ -26,7 +26,13 @@ std::string* g_record = nullptr;
 
 // One call kept: its kind, the length of its text (four bytes, low first) and
 // the text.
-enum class Kept : char { kConsoleOut = 'O', kTextOut = 'T', kCharOut = 'C', kBreakLine = 'B' };
+enum class Kept : char {
+  kConsoleOut = 'O',
+  kTextOut = 'T',
+  kCharOut = 'C',
+  kBreakLine = 'B',
+  kLongName = 'N',  // the name, already cut to the width of the screen
+};
 void Keep(Kept kind, std::string_view text) {
   g_record->push_back(static_cast<char>(kind));
   const auto n = static_cast<uint32_t>(text.size());
@@ -50,6 +56,16 @@ void LineOut(char ch) {
   }
   for (; g_held_blanks > 0; --g_held_blanks) dos::DirectConsoleOutput(' ');
   dos::DirectConsoleOutput(static_cast<uint8_t>(ch));
+  g_line_open = true;
+}
+
+// The blank and the name, cut already.
+void WriteLongName(std::string_view long_name) {
+  if (g_record != nullptr) return Keep(Kept::kLongName, long_name);
+  ConsoleOut(" ");
+  if (g_line_output)
+    for (; g_held_blanks > 0; --g_held_blanks) dos::DirectConsoleOutput(' ');
+  dos::DirectConsoleWriteName(long_name);
   g_line_open = true;
 }
 
@@ -81,6 +97,9 @@ void ReplayOutput(std::string_view record) {
       case Kept::kBreakLine:
         BreakLineBeforeNext();
         break;
+      case Kept::kLongName:
+        WriteLongName(text);
+        break;
     }
   }
 }
@@ -111,6 +130,13 @@ void TextOut(std::string_view text) {
   if (g_record != nullptr) return Keep(Kept::kTextOut, text);
   dos::DirectConsoleWriteText(text);
   if (!text.empty()) g_line_open = text.back() != '\n';
+}
+
+void LongNameOut(std::string_view long_name, int used, int after) {
+  const int columns = dos::ConsoleColumns() - used - 1 - after;
+  if (long_name.empty() || columns <= 0) return;
+  long_name = long_name.substr(0, dos::ConsoleNameFit(long_name, static_cast<size_t>(columns)));
+  if (!long_name.empty()) WriteLongName(long_name);
 }
 
 void CharOut(char ch) {
@@ -150,6 +176,15 @@ int RawKeyRead() {
 
 int KeyReader() {
   const int key = RawKeyRead();
+  return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+}
+
+int CommandKeyReader() {
+  int key = g_peeked_key;
+  if (key != 0)
+    g_peeked_key = 0;
+  else
+    key = dos::DirectConsoleCommandInput();
   return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
 }
 

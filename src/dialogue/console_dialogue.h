@@ -37,6 +37,13 @@ void ReplayOutput(std::string_view record);
 /// the line feed and carriage return are drawn as glyphs, never obeyed.
 void TextOut(std::string_view text);
 
+/// Writes a blank and `long_name` (a host name shown beside its DOS name),
+/// every control byte in it drawn as its glyph, cut so that the line fits the
+/// screen's width (dos::ConsoleColumns): `used` columns of the line stand before
+/// it and `after` more must follow it. Writes nothing when no column is left for
+/// the name, or when `long_name` is empty.
+void LongNameOut(std::string_view long_name, int used, int after);
+
 /// Writes one character with no translation (echoes).
 void CharOut(char ch);
 
@@ -46,8 +53,13 @@ void ShowMessage(const char* text);
 /// The peeked key if there is one (emptying it), else waits for a key. 0..255.
 int RawKeyRead();
 
-/// A raw key read with a-z turned into A-Z.
+/// A raw key read with a-z turned into A-Z. With host keys (dos::KeysMode::kHost)
+/// a cursor or function key is passed over, as by every read below.
 int KeyReader();
+
+/// The command loop's key read: as KeyReader, except that with host keys a
+/// cursor or function key is returned as one code, dos::HostKey(scan code).
+int CommandKeyReader();
 
 /// Takes a waiting key, if any, into the peeked key (0 when none, replacing what
 /// it held) and returns it. Never blocks.

@@ -34,6 +34,12 @@ enum class WordStar {
   kOn,  // every character viewed or printed loses bit 7
 };
 
+/// Which names the screens show.
+enum class NameDisplay {
+  kDos,   // the DOS names alone
+  kLong,  // beside an alias, the host name it stands for (FILEWARD_NAMES=long)
+};
+
 struct RunSettings {
   /// SINGLE-FILE or MULTI-FILE. Start-up sets SINGLE-FILE; M switches.
   SetMode set_mode = SetMode::kSingleFile;
@@ -47,6 +53,9 @@ struct RunSettings {
   /// The directories that I searches, separated by ';'. Start-up sets it from
   /// PATH (empty when there is none); * replaces it.
   std::string invoke_path;
+
+  /// Start-up sets it from FILEWARD_NAMES; nothing changes it.
+  NameDisplay names = NameDisplay::kDos;
 };
 
 }  // namespace fw

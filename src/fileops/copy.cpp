@@ -103,8 +103,11 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
     return;
   }
   char line[120];
-  std::snprintf(line, sizeof line, "\nCopying %-13s   -->   %s", name, destination.c_str());
+  const int length =
+      std::snprintf(line, sizeof line, "\nCopying %-13s   -->   %s", name, destination.c_str());
   ConsoleOut(line);
+  // The source's host name: the copy itself gets the DOS name.
+  LongNameOut(table.long_name(table.entry(index)), length - 1, 0);
   dos::ConsoleFlush();  // a large copy takes a while: the line is shown first
 
   ProgressLine progress(dos::FileSizeAtOpen(slots.copy_source));

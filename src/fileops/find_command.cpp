@@ -21,6 +21,20 @@ bool Matches(const char* name) {
          std::strncmp(name, g_find_pattern, std::strlen(g_find_pattern)) == 0;
 }
 
+// Finds next; when no entry of the table matches (the one at the pointer
+// included) and the read left entries out, says that the name may be among
+// those.
+void FindNextOrSayLeftOut(FileTable& table) {
+  FindNext(table);
+  if (table.left_out() <= 0) return;
+  for (const FileEntry& e : table)
+    if (Matches(e.name)) return;
+  char text[80];
+  std::snprintf(text, sizeof text, "Not found: %ld more %s left out of the table.",
+                table.left_out(), table.left_out() == 1 ? "file was" : "files were");
+  ShowMessage(text);
+}
+
 }  // namespace
 
 void FindNext(FileTable& table) {
@@ -52,9 +66,9 @@ void FindFileCommand(CommandContext& context, int) {
   LineInput(typed, 12);
   ConsoleOut("\n\n");
   std::snprintf(g_find_pattern, sizeof g_find_pattern, "%s", NormalizeWildcard(typed).c_str());
-  if (g_find_pattern[0] != 0) FindNext(context.table);
+  if (g_find_pattern[0] != 0) FindNextOrSayLeftOut(context.table);
 }
 
-void FindAgainCommand(CommandContext& context, int) { FindNext(context.table); }
+void FindAgainCommand(CommandContext& context, int) { FindNextOrSayLeftOut(context.table); }
 
 }  // namespace fw

@@ -22,9 +22,12 @@ void FindNext(FileTable& table);
 
 /// F: asks "File to find or wildcard:  " (12 characters; ESC gives an empty
 /// text), keeps the normalised pattern and, when it is not empty, finds next.
+/// When no entry of the table matches and the directory read left entries out
+/// (table.left_out()), says so as a message: the name may be among them.
 void FindFileCommand(CommandContext& context, int key);
 
-/// G: finds next with the kept pattern.
+/// G: finds next with the kept pattern, and says so as F does when nothing in
+/// the table matches and entries were left out.
 void FindAgainCommand(CommandContext& context, int key);
 
 }  // namespace fw

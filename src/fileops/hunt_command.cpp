@@ -10,7 +10,7 @@
 
 namespace fw {
 
-void HuntCommand(int) {
+void HuntCommand(int, NameDisplay names) {
   ConsoleOut("\n\nEnter name of file or wildcard to hunt: ");
   char typed[13];
   if (LineInput(typed, 12) == 0) return;
@@ -21,7 +21,7 @@ void HuntCommand(int) {
   ConsoleOut("\n\n");
   g_stop_flag = false;
   const char drive[3] = {static_cast<char>(key), ':', 0};
-  WalkTree(drive, WalkMode::kHunt);
+  WalkTree(drive, WalkMode::kHunt, names);
   if (!g_stop_flag) ShowMessage("File not found.");
 }
 

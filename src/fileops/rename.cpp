@@ -37,8 +37,10 @@ void BuildField(const char (&layout)[12], const char (&pattern)[12], int from, i
   }
 }
 
+// The entry's host name is its new DOS name now: a long name it had is gone.
 void SetName(FileEntry& entry, const std::string& name) {
   std::snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
+  FileTable::ForgetLongName(entry);
 }
 
 void RenameOne(CommandContext& context) {
@@ -77,9 +79,12 @@ void RenameMatching(CommandContext& context) {
       continue;
     }
     char report[64];
-    std::snprintf(report, sizeof report, "Renaming  -->  %-12s  to  %-12s\n", entry.name,
-                  new_name.c_str());
+    const int shown = std::snprintf(report, sizeof report, "Renaming  -->  %-12s  to  %-12s",
+                                    entry.name, new_name.c_str());
     ConsoleOut(report);
+    // The old host name, the one the user knew the file by.
+    LongNameOut(table.long_name(entry), shown, 0);
+    ConsoleOut("\n");
     SetName(entry, new_name);
     renamed = true;
   }

@@ -1,5 +1,6 @@
 #include "fileops/walk_tree.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,13 @@ namespace {
 
 // True once the user ended the hunt: no level goes on.
 bool g_walk_ended = false;
+// The Found lines show the host names that say more than their DOS names.
+bool g_found_long_names = false;
+
+constexpr const char* kContinueQuestion = " . Continue Search (Y/N)?\a ";
+// The columns the question takes after the path (the bell takes none), with
+// the echoed answer.
+constexpr int kContinueColumns = 27;
 
 // The found path is the hunt's one use of the work buffer; a path too long for
 // it is shown from the string it was built in.
@@ -93,8 +101,13 @@ void Walk(dos::TreeWalk& walk, const std::string& path, bool delete_mode) {
       dos::KeepFoundName(fs);
       if (g_pace != nullptr) g_pace->Interrupted();
       ConsoleOut("\n\nFound ");
-      ConsoleOut(FoundPathText(path + "\\" + fs.name));
-      ConsoleOut(" . Continue Search (Y/N)?\a ");
+      const char* shown = FoundPathText(path + "\\" + fs.name);
+      ConsoleOut(shown);
+      if (g_found_long_names) {
+        LongNameOut(dos::FoundLongName(fs), 6 + static_cast<int>(std::strlen(shown)),
+                    kContinueColumns);
+      }
+      ConsoleOut(kContinueQuestion);
       if (YesNoQuestion() != 'Y') {
         g_stop_flag = true;
         g_walk_ended = true;
@@ -106,8 +119,9 @@ void Walk(dos::TreeWalk& walk, const std::string& path, bool delete_mode) {
 
 }  // namespace
 
-void WalkTree(const char* path, WalkMode mode) {
+void WalkTree(const char* path, WalkMode mode, NameDisplay names) {
   g_walk_ended = false;
+  g_found_long_names = names == NameDisplay::kLong;
   const bool delete_mode = mode == WalkMode::kDelete;
   const std::string top(path);
   std::optional<PaceLine> pace;

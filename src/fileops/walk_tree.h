@@ -3,6 +3,7 @@
 // empty a directory (delete mode); H uses it to hunt a file through every
 // directory of a drive (hunt mode).
 
+#include "dialogue/run_settings.h"
 #include "platform/tree_walk.h"
 
 namespace fw {
@@ -22,12 +23,13 @@ extern char g_hunt_pattern[13];
 /// (with FILEWARD_PROGRESS=on a pace line instead, see progress_line.h, where
 /// ESC sets the stop flag and ends the walk before the next directory) and asks
 /// about each name that matches g_hunt_pattern; an answer other than Y sets the
-/// stop flag and ends the whole walk.
+/// stop flag and ends the whole walk; with `names` kLong a name found whose
+/// host name says more shows that host name after its path.
 /// The walk goes only through directories it opened itself, relative to the
 /// one above: symbolic links to directories are never followed, nor a
 /// directory the walk is already inside (a bind mount of an ancestor), and a
 /// directory replaced by another program while the walk runs (or while a
 /// question waits) is passed over as one that cannot be read. Any depth.
-void WalkTree(const char* path, WalkMode mode);
+void WalkTree(const char* path, WalkMode mode, NameDisplay names = NameDisplay::kDos);
 
 }  // namespace fw

@@ -133,7 +133,71 @@ void AppendGlyph(unsigned char b, std::string& out) {
   out.append(g.text[b].data(), g.length[b]);
 }
 
+// Length of the well-formed sequence RenderBytes passes whole at the start of
+// `bytes`, 0 when the first byte is drawn as a glyph of its own.
+size_t PassedSequence(std::string_view bytes) {
+  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+  const int len = SequenceLength(lead);
+  if (len == 0 || bytes.size() < static_cast<size_t>(len)) return 0;
+  for (int k = 1; k < len; ++k)
+    if (!ValidContinuation(lead, k, static_cast<unsigned char>(bytes[static_cast<size_t>(k)])))
+      return 0;
+  return static_cast<size_t>(len);
+}
+
+unsigned CodePoint(std::string_view seq) {
+  const unsigned char lead = static_cast<unsigned char>(seq[0]);
+  unsigned cp = seq.size() == 2 ? lead & 0x1Fu : seq.size() == 3 ? lead & 0x0Fu : lead & 0x07u;
+  for (size_t k = 1; k < seq.size(); ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(seq[k]) & 0x3Fu);
+  return cp;
+}
+
+// Columns a terminal gives a code point: the ranges of the wide and of the
+// combining characters that names commonly hold; everything else takes one.
+size_t CodePointColumns(unsigned cp) {
+  if ((cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x200B && cp <= 0x200F) ||
+      (cp >= 0xFE00 && cp <= 0xFE0F))
+    return 0;
+  if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF && cp != 0x303F) ||
+      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
+      (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
 }  // namespace
+
+void RenderName(std::string_view bytes, Charset cs, std::string& out) {
+  std::string pending;
+  size_t run = 0;  // start of the bytes not yet rendered
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x20) continue;
+    RenderBytes(bytes.substr(run, i - run), cs, pending, true, out);
+    if (i < bytes.size()) AppendGlyph(static_cast<unsigned char>(bytes[i]), out);
+    run = i + 1;
+  }
+}
+
+size_t FitColumns(std::string_view bytes, Charset cs, size_t columns) {
+  size_t i = 0, used = 0;
+  while (i < bytes.size()) {
+    size_t len = 1, width = 1;
+    if (cs == Charset::kAuto && static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      const size_t seq = PassedSequence(bytes.substr(i));
+      if (seq > 0) {
+        len = seq;
+        width = CodePointColumns(CodePoint(bytes.substr(i, seq)));
+      }
+    }
+    if (used + width > columns) break;
+    used += width;
+    i += len;
+  }
+  return i;
+}
 
 std::string_view Cp437Glyph(unsigned char b) {
   const auto& g = Glyphs();

@@ -50,8 +50,9 @@ struct ConsoleState {
   std::string pending;   // an unfinished UTF-8 sequence, rendered with the next bytes
   std::string rendered;  // scratch for the terminal form
 
-  std::string in;            // bytes read but not yet decoded
-  std::deque<uint8_t> keys;  // decoded keys; the scan code of a pair waits here
+  KeysMode keys_mode = KeysMode::kDos;
+  std::string in;        // bytes read but not yet decoded
+  std::deque<int> keys;  // decoded keys; an extended key as one, HostKey(scan code)
   bool eof = false;
   bool after_cr = false;  // the last key was a lone CR: an LF right after it is dropped
   Clock::time_point last_arrival{};
@@ -198,7 +199,7 @@ bool FillKeys(bool wait) {
     const bool lone_cr = d.consumed == 1 && s.in[0] == '\r';
     s.in.erase(0, static_cast<size_t>(d.consumed));
     if (d.status == KeyDecode::kKeys) {
-      for (int i = 0; i < d.nkeys; ++i) s.keys.push_back(d.keys[i]);
+      s.keys.push_back(d.nkeys == 2 ? HostKey(d.keys[1]) : d.keys[0]);
       s.after_cr = lone_cr;
     } else {
       s.after_cr = false;
@@ -206,18 +207,42 @@ bool FillKeys(bool wait) {
   }
 }
 
+bool IsExtended(int key) { return key >= kExtendedKey; }
+
+// FillKeys for the reads that take no extended key as one: with host keys an
+// extended key at the front is passed over, so that a cursor key typed into a
+// prompt or a question is no answer (nor its two codes).
+bool FillPlainKeys(bool wait) {
+  ConsoleState& s = State();
+  for (;;) {
+    if (!FillKeys(wait)) return false;
+    if (s.keys_mode == KeysMode::kDos || !IsExtended(s.keys.front())) return true;
+    s.keys.pop_front();
+  }
+}
+
+// The key at the front of the queue, as DOS gives it: an extended key gives its
+// 0 now and leaves its scan code for the next read.
 int TakeKey() {
   ConsoleState& s = State();
-  uint8_t k = s.keys.front();
+  const int k = s.keys.front();
+  if (IsExtended(k)) {
+    s.keys.front() = k - kExtendedKey;
+    return 0;
+  }
   s.keys.pop_front();
   return k;
 }
 
-// One key for the line input; -1 at the end of input.
+// One key for the line input, an extended key as one code; -1 at the end of
+// input.
 int LineKey() {
   ConsoleFlush();
   if (!FillKeys(true)) return -1;
-  return TakeKey();
+  ConsoleState& s = State();
+  const int key = s.keys.front();
+  s.keys.pop_front();
+  return key;
 }
 
 void Echo(const char* text) {
@@ -271,15 +296,66 @@ void DirectConsoleWriteText(std::string_view bytes) {
   if (s.rendered.size() >= kOutputChunk) WriteOut(false);
 }
 
+bool ReadKeysSetting(const char* value, std::string& error) {
+  if (value == nullptr || std::string_view(value) == "dos") {
+    State().keys_mode = KeysMode::kDos;
+    return true;
+  }
+  if (std::string_view(value) == "host") {
+    State().keys_mode = KeysMode::kHost;
+    return true;
+  }
+  error = "FILEWARD_KEYS: '" + std::string(value) + "' is not host or dos (leave it unset for dos)";
+  return false;
+}
+
+KeysMode ConsoleKeysMode() { return State().keys_mode; }
+
+void SetConsoleKeysMode(KeysMode mode) { State().keys_mode = mode; }
+// The name follows the program's text written before it; an unfinished UTF-8
+// sequence of that text cannot continue into the name and is drawn as glyphs.
+void DirectConsoleWriteName(std::string_view bytes) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  RenderOut(true);
+  RenderName(bytes, s.charset, s.rendered);
+  if (s.rendered.size() >= kOutputChunk) WriteOut(false);
+}
+
+size_t ConsoleNameFit(std::string_view bytes, size_t columns) {
+  ConsoleState& s = State();
+  if (!s.started) Start();
+  return FitColumns(bytes, s.charset, columns);
+}
+
+int ConsoleColumns() {
+  int columns = 0;
+  if (host::IsTerminal(STDOUT_FILENO) && host::TerminalColumns(STDOUT_FILENO, columns))
+    return columns;
+  return 80;
+}
+
 uint8_t DirectConsoleInput() {
   ConsoleFlush();
-  if (!FillKeys(true)) Terminate(1);
+  if (!FillPlainKeys(true)) Terminate(1);
   return static_cast<uint8_t>(TakeKey());
+}
+
+int DirectConsoleCommandInput() {
+  ConsoleFlush();
+  if (!FillKeys(true)) Terminate(1);
+  ConsoleState& s = State();
+  if (s.keys_mode == KeysMode::kHost && IsExtended(s.keys.front())) {
+    const int key = s.keys.front();
+    s.keys.pop_front();
+    return key;
+  }
+  return TakeKey();
 }
 
 int DirectConsolePoll() {
   ConsoleFlush();
-  if (!FillKeys(false)) return -1;
+  if (!FillPlainKeys(false)) return -1;
   return TakeKey();
 }
 
@@ -307,10 +383,7 @@ int ConsoleReadLine(char* buf, int max) {
       Echo("\r\n");
       break;
     }
-    if (key == 0x00) {
-      LineKey();  // the scan code of an extended key
-      continue;
-    }
+    if (IsExtended(key)) continue;
     if (key == 0x08) {
       if (count > 0) {
         --count;
@@ -370,7 +443,7 @@ WaitEnd ConsoleWaitUnlessEscape(int fd, int timeout_ms) {
   const Clock::time_point deadline = host::MonotonicNow() + std::chrono::milliseconds(timeout_ms);
   bool watch_keys = true;
   for (;;) {
-    if (watch_keys && FillKeys(false)) {
+    if (watch_keys && FillPlainKeys(false)) {
       if (s.keys.front() == 0x1B) {
         s.keys.pop_front();
         return WaitEnd::kEscape;

@@ -18,11 +18,40 @@
 // code page 437 glyphs; from 80h up, FILEWARD_CHARSET=auto (default) passes
 // well-formed UTF-8 without C1 code points and draws other bytes as CP437
 // glyphs, FILEWARD_CHARSET=cp437 draws every such byte as its CP437 glyph.
+// With FILEWARD_KEYS=host an extended key is one key for the command loop
+// (DirectConsoleCommandInput) and no key at all for every other read.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace dos {
+
+/// How cursor and function keys reach the program.
+enum class KeysMode {
+  kDos,   // as the PC keyboard gives them: 0, then the scan code, each a key
+  kHost,  // one key for the command loop; passed over by every other read
+};
+
+/// Reads the value of FILEWARD_KEYS (nullptr when it is not set): unset or
+/// "dos" gives KeysMode::kDos, "host" KeysMode::kHost. False with a one-line
+/// `error` for any other value; the mode is then left as it was.
+bool ReadKeysSetting(const char* value, std::string& error);
+
+/// The keys mode in force (KeysMode::kDos until ReadKeysSetting or
+/// SetConsoleKeysMode says otherwise).
+KeysMode ConsoleKeysMode();
+/// Sets the keys mode (the setting's reading; tests).
+void SetConsoleKeysMode(KeysMode mode);
+
+/// Where the codes of extended keys start in what DirectConsoleCommandInput
+/// returns: an extended key is kExtendedKey plus its scan code (ScanCode of
+/// key_decoder.h), above every code a typed byte can have.
+inline constexpr int kExtendedKey = 0x100;
+
+/// The code DirectConsoleCommandInput gives for the key of scan code `scan`.
+constexpr int HostKey(uint8_t scan) { return kExtendedKey + scan; }
 
 /// Sets up the console: raw mode when stdin is a terminal, and the handlers that
 /// restore the terminal on exit, SIGTERM, SIGHUP and fatal signals. Reads
@@ -50,13 +79,35 @@ void DirectConsoleWrite(std::string_view bytes);
 /// follows every line feed.
 void DirectConsoleWriteText(std::string_view bytes);
 
+/// Writes outside text shown in a line (a host name): rendered as
+/// DirectConsoleWrite renders, except that every control byte, line ends, BEL,
+/// BS and TAB included, is drawn as its code page 437 glyph, so that the text
+/// can neither steer the terminal nor break or rub out the line it stands in.
+void DirectConsoleWriteName(std::string_view bytes);
+
+/// The number of leading bytes of `bytes` that DirectConsoleWriteName shows in
+/// at most `columns` columns, never ending inside a character.
+size_t ConsoleNameFit(std::string_view bytes, size_t columns);
+
+/// The width of the screen in columns: the terminal's when standard output is
+/// one that gives its width, else 80. Asked anew at each call, so a resized
+/// window counts from the next line on.
+int ConsoleColumns();
+
 /// 07h: waits for a key and returns its code (0 to 255). An extended key gives 0
-/// and its scan code on the next call. At the end of input: Terminate(1).
+/// and its scan code on the next call; in KeysMode::kHost it is taken out of the
+/// input and passed over. At the end of input: Terminate(1).
 uint8_t DirectConsoleInput();
+
+/// The command loop's wait for a key: as DirectConsoleInput, except that in
+/// KeysMode::kHost an extended key is returned as one code, HostKey(scan code).
+/// At the end of input: Terminate(1).
+int DirectConsoleCommandInput();
 
 /// 06h with DL = FFh: the waiting key taken out of the input, or -1 when none is
 /// waiting. Never blocks. (DOS gives 0 with ZF set for "none"; -1 keeps a typed
-/// NUL apart.) At the end of input it reports none.
+/// NUL apart.) In KeysMode::kHost a waiting extended key is taken out and passed
+/// over. At the end of input it reports none.
 int DirectConsolePoll();
 
 /// Takes an ESC out of the input when it is the next key and returns true;
@@ -95,7 +146,8 @@ enum class WaitEnd { kReady, kEscape, kTimeUp };
 /// descriptor, only the time), unless ESC is pressed first: an ESC that is the
 /// next key is taken out of the input; any other key stays there for the next
 /// read or key test, and the keyboard is not watched further (an ESC behind it
-/// comes too late to be the answer). Buffered output is written out first. The
+/// comes too late to be the answer; in KeysMode::kHost an extended key is passed
+/// over and the watch goes on). Buffered output is written out first. The
 /// wait sleeps in poll(2); it never spins.
 WaitEnd ConsoleWaitUnlessEscape(int fd, int timeout_ms);
 

@@ -13,6 +13,7 @@
 #include "platform/dos_time.h"
 #include "platform/drive_table.h"
 #include "platform/host_calls.h"
+#include "platform/long_names.h"
 #include "platform/pseudo_fs.h"
 #include "platform/search_slots.h"
 
@@ -319,6 +320,38 @@ std::string FoundHostName(const FindState& fs) {
   if (s == nullptr || !s->has_last || !s->view) return {};
   const long i = s->view->Find(s->last);
   return i < 0 ? std::string() : s->view->HostName(static_cast<size_t>(i));
+}
+
+std::string FoundLongName(const FindState& fs) {
+  const Search* s = SearchInSlot(fs.search);
+  if (s == nullptr || !s->has_last || !s->view) return {};
+  const long i = s->view->Find(s->last);
+  // Most names are their DOS name in one case: no string is made for those.
+  if (i < 0 || (s->view->at(static_cast<size_t>(i)).flags & kEntrySpelled)) return {};
+  std::string host = s->view->HostName(static_cast<size_t>(i));
+  if (!HostNameSaysMore(fs.name, host)) host.clear();
+  return host;
+}
+
+long CountLeftToFind(const FindState& fs) {
+  const Search* s = SearchInSlot(fs.search);
+  if (s == nullptr || s->phase == SearchPhase::kDone || !s->view) return 0;
+  const DirView& v = *s->view;
+  // Where the next find goes on from, as NextEntry finds it.
+  size_t pos = s->phase == SearchPhase::kEntries ? s->pos : 0;
+  if (v.generation() != s->generation) {
+    pos = 0;
+    if (s->has_last) {
+      pos = v.LowerBound(s->last);
+      if (pos < v.size() && v.at(pos).dos == s->last) ++pos;
+    }
+  }
+  long left = 0;
+  for (; pos < v.size(); ++pos) {
+    const ViewEntry& e = v.at(pos);
+    if (!(e.flags & kEntryGone) && Match11(s->pattern, e.dos)) ++left;
+  }
+  return left;
 }
 
 void ForgetFoundEntry(const FindState& fs) {

@@ -87,6 +87,15 @@ int FindFirstInWalk(const std::string& host_dir, int dirfd, const struct stat& s
                     const std::string& label, FindState& fs);
 /// The host name of the entry `fs` last found; empty when the search ended.
 std::string FoundHostName(const FindState& fs);
+/// The host name of the entry `fs` last found when it says more than the DOS
+/// name (see HostNameSaysMore, long_names.h); empty when it does not, or when
+/// the search ended.
+std::string FoundLongName(const FindState& fs);
+/// How many more entries FindNext would find for a search with every attribute
+/// bit (kAttrEvery), counted in the view without a look at any of them: an entry
+/// gone from the host since the directory was listed still counts. 0 when the
+/// search ended.
+long CountLeftToFind(const FindState& fs);
 /// The walk removed the entry `fs` last found: its name names nothing now.
 void ForgetFoundEntry(const FindState& fs);
 

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -648,6 +649,13 @@ void ErrorWrite(std::string_view text) {
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool TerminalColumns(int fd, int& columns) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return false;
+  columns = size.ws_col;
+  return true;
+}
 
 void SetXattrUnsupportedForTest(bool unsupported) { g_xattr_unsupported = unsupported; }
 

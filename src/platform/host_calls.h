@@ -191,6 +191,9 @@ int PollMany(struct pollfd* fds, unsigned count, int timeout_ms);
 void ErrorWrite(std::string_view text);
 /// isatty(3) of a descriptor, outside the seam.
 bool IsTerminal(int fd);
+/// The width in columns of the terminal open as `fd` (TIOCGWINSZ), outside the
+/// seam; false when `fd` is no terminal or the terminal gives no width.
+bool TerminalColumns(int fd, int& columns);
 
 /// Directory handles, so that a change is made in the very directory that was
 /// looked at and never through a path resolved again from the root. OpenDir

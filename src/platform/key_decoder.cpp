@@ -28,32 +28,24 @@ constexpr unsigned char kEsc = 0x1B;
 // garbage; keeps a stream of digits after "ESC [" from being buffered forever.
 constexpr int kMaxSequence = 32;
 
-// clang-format off
-enum Scan : uint8_t {
-  kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F,
-  kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44,
-  kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
-  kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53,
-  kF11 = 0x85, kF12 = 0x86,
-};
-
 struct Mapping {
-  int code;      // the final letter, or the number before '~'
+  int code;  // the final letter, or the number before '~'
   uint8_t scan;
 };
 
+// clang-format off
 // "ESC [ A", "ESC O P" and their kin.
 constexpr Mapping kLetterKeys[] = {
-  {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
-  {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},
+  {'A', kScanUp}, {'B', kScanDown}, {'C', kScanRight}, {'D', kScanLeft}, {'H', kScanHome},
+  {'F', kScanEnd}, {'P', kScanF1},  {'Q', kScanF2},    {'R', kScanF3},   {'S', kScanF4},
 };
 
 // "ESC [ n ~"; 7 and 8 are rxvt's Home and End.
 constexpr Mapping kTildeKeys[] = {
-  {1, kHome},  {2, kIns},   {3, kDel},   {4, kEnd},   {5, kPgUp},  {6, kPgDn},
-  {7, kHome},  {8, kEnd},   {11, kF1},   {12, kF2},   {13, kF3},   {14, kF4},
-  {15, kF5},   {17, kF6},   {18, kF7},   {19, kF8},   {20, kF9},   {21, kF10},
-  {23, kF11},  {24, kF12},
+  {1, kScanHome},  {2, kScanIns},  {3, kScanDel},  {4, kScanEnd},  {5, kScanPgUp},
+  {6, kScanPgDn},  {7, kScanHome}, {8, kScanEnd},  {11, kScanF1},  {12, kScanF2},
+  {13, kScanF3},   {14, kScanF4},  {15, kScanF5},  {17, kScanF6},  {18, kScanF7},
+  {19, kScanF8},   {20, kScanF9},  {21, kScanF10}, {23, kScanF11}, {24, kScanF12},
 };
 // clang-format on
 
@@ -96,7 +88,7 @@ KeyDecode DecodeCsi(std::string_view bytes, bool more_may_follow) {
   if (at(2) == '[') {  // Linux console F1-F5
     if (n < 4) return Unfinished(n, more_may_follow);
     unsigned char c = at(3);
-    if (c >= 'A' && c <= 'E') return Extended(static_cast<uint8_t>(kF1 + (c - 'A')), 4);
+    if (c >= 'A' && c <= 'E') return Extended(static_cast<uint8_t>(kScanF1 + (c - 'A')), 4);
     return Dropped(IsFinal(c) ? 4 : 3);
   }
   int i = 2;

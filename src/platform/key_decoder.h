@@ -7,6 +7,18 @@
 
 namespace dos {
 
+/// The scan codes of the PC keyboard's cursor and function keys, the second
+/// code of their pair.
+// clang-format off
+enum ScanCode : uint8_t {
+  kScanF1 = 0x3B, kScanF2 = 0x3C, kScanF3 = 0x3D, kScanF4 = 0x3E, kScanF5 = 0x3F,
+  kScanF6 = 0x40, kScanF7 = 0x41, kScanF8 = 0x42, kScanF9 = 0x43, kScanF10 = 0x44,
+  kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D,
+  kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53,
+  kScanF11 = 0x85, kScanF12 = 0x86,
+};
+// clang-format on
+
 /// Result of feeding the bytes seen so far.
 struct KeyDecode {
   enum Status { kKeys, kNeedMore, kDropped } status;

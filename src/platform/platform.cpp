@@ -5,6 +5,7 @@
 #include "platform/fault_injection.h"
 #include "platform/fixed_clock.h"
 #include "platform/host_calls.h"
+#include "platform/long_names.h"
 #include "platform/name_view.h"
 #include "platform/printer.h"
 #include "platform/progress_setting.h"
@@ -29,6 +30,14 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
   if (!ReadTrashSetting(Setting("FILEWARD_TRASH"), error)) {
     error.insert(0, SettingWhere("FILEWARD_TRASH"));
+    return false;
+  }
+  if (!ReadKeysSetting(Setting("FILEWARD_KEYS"), error)) {
+    error.insert(0, SettingWhere("FILEWARD_KEYS"));
+    return false;
+  }
+  if (!ReadNamesSetting(Setting("FILEWARD_NAMES"), error)) {
+    error.insert(0, SettingWhere("FILEWARD_NAMES"));
     return false;
   }
   if (!ReadProgressSetting(Setting("FILEWARD_PROGRESS"), error)) {

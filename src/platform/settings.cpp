@@ -31,8 +31,10 @@ struct ProfileSetting {
   const char* value;
 };
 // The host conveniences join the list as they are built.
-constexpr std::array<ProfileSetting, 2> kHostProfile{{
+constexpr std::array<ProfileSetting, 4> kHostProfile{{
     {"FILEWARD_TRASH", "on"},
+    {"FILEWARD_KEYS", "host"},
+    {"FILEWARD_NAMES", "long"},
     {"FILEWARD_PROGRESS", "on"},
 }};
 
@@ -59,8 +61,9 @@ const char* Environment(std::string_view name) {
 
 const std::vector<std::string_view>& SettingNames() {
   static const std::vector<std::string_view> names = {
-      "FILEWARD_DRIVES", "FILEWARD_PRINTER", "FILEWARD_CHARSET",  "FILEWARD_CASE",
-      "FILEWARD_DOSRUN", "FILEWARD_TRASH",   "FILEWARD_PROGRESS", "FILEWARD_PROFILE",
+      "FILEWARD_DRIVES",   "FILEWARD_PRINTER", "FILEWARD_CHARSET", "FILEWARD_CASE",
+      "FILEWARD_DOSRUN",   "FILEWARD_TRASH",   "FILEWARD_KEYS",    "FILEWARD_NAMES",
+      "FILEWARD_PROGRESS", "FILEWARD_PROFILE",
   };
   return names;
 }

@@ -27,17 +27,47 @@ void FileTable::StepForward() {
     ++pointer_;
 }
 
+void FileTable::MoveBy(int n) {
+  if (count_ == 0) return;
+  const long to = static_cast<long>(pointer_) + n;
+  pointer_ = to < 0 ? 0 : to >= count_ ? count_ - 1 : static_cast<int>(to);
+}
+
+void FileTable::MoveToFirst() {
+  if (count_ > 0) pointer_ = 0;
+}
+
+void FileTable::MoveToLast() {
+  if (count_ > 0) pointer_ = count_ - 1;
+}
+
 void FileTable::Clear() {
   count_ = 0;
   pointer_ = 0;
+  left_out_ = 0;
+  long_arena_.clear();
+  long_offsets_.clear();
   for (FileEntry& e : entries_) e = FileEntry{};
 }
 
-bool FileTable::Append(const FileEntry& e) {
+bool FileTable::Append(const FileEntry& e, std::string_view long_name) {
   if (full()) return false;
-  entries_[static_cast<size_t>(count_)] = e;
+  FileEntry& stored = entries_[static_cast<size_t>(count_)];
+  stored = e;
+  stored.long_name = 0;
+  if (!long_name.empty()) {
+    long_offsets_.push_back(static_cast<uint32_t>(long_arena_.size()));
+    long_arena_.append(long_name);
+    long_arena_.push_back('\0');
+    stored.long_name = static_cast<uint16_t>(long_offsets_.size());
+  }
   ++count_;
   return true;
+}
+
+std::string_view FileTable::long_name(const FileEntry& e) const {
+  if (e.long_name == 0 || e.long_name > long_offsets_.size()) return {};
+  return long_arena_.c_str() + long_offsets_[e.long_name - 1u];
 }
 
 int FileTable::Drop(Mark mark) {
@@ -75,10 +105,13 @@ void DirectoryRead(const std::string& pattern, const SortOrder& order, FileTable
       e.size = found.size;
       std::memcpy(e.name, found.name, sizeof e.name);
       e.name[sizeof e.name - 1] = '\0';
-      table.Append(e);
+      table.Append(e, table.keeps_long_names() ? dos::FoundLongName(found) : std::string());
     }
     rc = dos::FindNext(found);
   }
+  // What a full table leaves out is counted, not read: no entry after the one
+  // found last is looked at.
+  if (rc == 0 && table.keeps_long_names()) table.set_left_out(1 + dos::CountLeftToFind(found));
 
   ConsoleOut("sorting files. . .");
   SortFileTable(table, order);

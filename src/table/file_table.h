@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dialogue/run_settings.h"
 
@@ -29,6 +30,10 @@ struct FileEntry {
   uint64_t size = 0;   // bytes
   char name[13] = {};  // DOS name, NUL-terminated
   Mark mark = Mark::kUntagged;
+  // The host name when it says more than the DOS name and the table keeps long
+  // names: 1 + its number in the table's list of them; 0 for none. It fills
+  // what would be padding, so the record stays as small as it was.
+  uint16_t long_name = 0;
 };
 
 constexpr int kMaxFiles = 1024;
@@ -70,14 +75,37 @@ class FileTable {
   void StepBack();
   /// One entry on, from the last back to the first.
   void StepForward();
+  /// `n` entries on (back when `n` is negative), stopping at the last (the
+  /// first) entry. Nothing on an empty table.
+  void MoveBy(int n);
+  /// To the first entry, or the last. Nothing on an empty table.
+  void MoveToFirst();
+  void MoveToLast();
 
-  /// Clears every one of the kMaxFiles records and sets the count and the
-  /// pointer to 0.
+  /// Clears every one of the kMaxFiles records, the long names and the count of
+  /// entries left out, and sets the count and the pointer to 0.
   void Clear();
 
-  /// Stores `e` after the last entry. False, with nothing stored, when the table
-  /// is full.
-  bool Append(const FileEntry& e);
+  /// Stores `e` after the last entry, with `long_name` (none when empty) as the
+  /// host name it says more than its DOS name. False, with nothing stored, when
+  /// the table is full.
+  bool Append(const FileEntry& e, std::string_view long_name = {});
+
+  /// Whether directory reads keep the host names that say more than their DOS
+  /// names (FILEWARD_NAMES=long) and count the entries left out of a full table.
+  bool keeps_long_names() const { return keep_long_names_; }
+  void set_keeps_long_names(bool keep) { keep_long_names_ = keep; }
+
+  /// The host name kept for `e`, empty when none is.
+  std::string_view long_name(const FileEntry& e) const;
+  /// Forgets the host name of `e` (a rename gave it a host name that is its DOS
+  /// name).
+  static void ForgetLongName(FileEntry& e) { e.long_name = 0; }
+
+  /// The matching entries the last directory read found beyond the kMaxFiles it
+  /// stored; counted only when the table keeps long names, else 0.
+  long left_out() const { return left_out_; }
+  void set_left_out(long n) { left_out_ = n; }
 
   /// Drops every entry marked `mark`, keeping the order of the others; returns
   /// how many were dropped. The pointer is not moved.
@@ -105,6 +133,12 @@ class FileTable {
   std::string current_dir_;
   std::string file_mask_ = "*.*";
   int64_t tag_total_ = 0;
+  bool keep_long_names_ = false;
+  long left_out_ = 0;
+  // The long names, each NUL-terminated, one after the other; the entries hold
+  // numbers into `long_offsets_`, so sorting moves no text.
+  std::string long_arena_;
+  std::vector<uint32_t> long_offsets_;
 };
 
 /// Fills `table` with the entries `pattern` finds (at most kMaxFiles, volume

@@ -122,6 +122,26 @@ void ShowStatusHeader(const FileTable& table) {
   if (drive != 0) space = dos::GetDiskFreeSpace(drive);
   if (!space.valid) space.total_bytes = space.free_bytes = 0;
   ConsoleOut(FormatStatusHeader(dir, space.total_bytes, space.free_bytes, table.count()).c_str());
+  if (table.left_out() > 0) ConsoleOut(LeftOutLine(table.left_out()).c_str());
+}
+
+void ShowLongNameLines(const FileTable& table, const int* row, int count) {
+  for (int k = 0; k < count; ++k) {
+    const FileEntry& e = table.entry(row[k]);
+    const std::string_view long_name = table.long_name(e);
+    if (long_name.empty()) continue;
+    char line[24];
+    const int length = std::snprintf(line, sizeof line, "\n    %-12.12s", e.name);
+    ConsoleOut(line);
+    LongNameOut(long_name, length - 1, 0);
+  }
+}
+
+std::string LeftOutLine(long left_out) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%ld more %s left out: the table holds %d.\n", left_out,
+                left_out == 1 ? "file" : "files", kMaxFiles);
+  return line;
 }
 
 void ShowEntryLine(const FileTable& table, SetMode mode) {
@@ -131,9 +151,21 @@ void ShowEntryLine(const FileTable& table, SetMode mode) {
   }
   const std::string& dir = table.current_dir();
   const char drive = dir.empty() ? '@' : dir[0];
-  FormatEntryLine(g_format_buffer, sizeof g_format_buffer, table.current(), table.pointer() + 1,
-                  drive, mode);
+  const int length = FormatEntryLine(g_format_buffer, sizeof g_format_buffer, table.current(),
+                                     table.pointer() + 1, drive, mode);
+  const std::string_view long_name = table.long_name(table.current());
+  if (long_name.empty() || length < 3 || static_cast<size_t>(length) >= sizeof g_format_buffer) {
+    ConsoleOut(g_format_buffer);
+    return;
+  }
+  // The host name goes in before the prompt: everything before it stays where
+  // it was, and the cursor and the echoed key stay right after ": ", last on
+  // the line, where they always are (the prompt, the echoed key and the name
+  // must fit the width together).
+  g_format_buffer[length - 2] = '\0';
   ConsoleOut(g_format_buffer);
+  LongNameOut(long_name, length - 3, 3);
+  ConsoleOut(": ");
 }
 
 }  // namespace fw

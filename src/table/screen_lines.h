@@ -33,6 +33,16 @@ void FormatAttributeText(uint8_t attr, char out[4]);
 std::string FormatStatusHeader(const std::string& current_dir, uint64_t total_bytes,
                                uint64_t free_bytes, int file_count);
 
+/// The line after the status header of a table that left out `left_out`
+/// matching entries ("76 more files left out: the table holds 1024.\n").
+std::string LeftOutLine(long left_out);
+
+/// Under a row of a name list (the \ list, the directory listing), one line for
+/// each entry of the row that has a long name: "\n    ", the DOS name left in
+/// 12, a blank and the long name (cut to the width). `row` holds the entries'
+/// indices, `count` of them; entries without a long name show nothing.
+void ShowLongNameLines(const FileTable& table, const int* row, int count);
+
 /// The banner followed by "? -- HELP\n\n" (shown once by start-up).
 void ShowStartupScreen();
 
@@ -43,11 +53,12 @@ void ShowBanner();
 void ShowHelpScreen(const FileTable& table);
 
 /// Asks the platform for the free space of the drive of the table's current
-/// directory (0 and 0 for a drive it refuses) and shows the status header.
+/// directory (0 and 0 for a drive it refuses) and shows the status header,
+/// followed by LeftOutLine when the table left entries out.
 void ShowStatusHeader(const FileTable& table);
 
 /// The entry line of the entry at the file pointer, or "\nNo files." when the
-/// table is empty.
+/// table is empty. An entry with a long name shows it before the closing ": ".
 void ShowEntryLine(const FileTable& table, SetMode mode);
 
 }  // namespace fw

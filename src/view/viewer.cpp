@@ -60,7 +60,7 @@ void ViewCommand(CommandContext& context, int command_key) {
   FileTable& table = context.table;
   const FileEntry& entry = table.current();
   if (entry.attr & dos::kAttrDirectory) {
-    DirectoryListing(DirectoryOfEntry(table, entry.name), settings.sort);
+    DirectoryListing(DirectoryOfEntry(table, entry.name), settings.sort, settings.names);
     ConsoleOut("\n\n");
     return;
   }

@@ -71,7 +71,8 @@ void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 }  // namespace
 
 bool EndsAtCommandPrompt(const std::string& out) {
-  static const std::regex kPrompt("(\\) [SM] [ *#D]: |No files\\.)$");
+  // An entry line may show a host name between its mark and its ": ".
+  static const std::regex kPrompt("(\\) [SM] [ *#D]( [^\n\r]*)?: |No files\\.)$");
   const size_t from = out.size() > 200 ? out.size() - 200 : 0;
   return std::regex_search(out.substr(from), kPrompt);
 }

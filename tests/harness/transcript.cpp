@@ -87,7 +87,7 @@ TempTree::TempTree(const Fixture& fixture) {
 }
 
 void TempTree::AddNumberedFiles(const std::string& dir, const std::string& prefix,
-                                const std::string& ext, int count, const std::string& mtime) {
+                                const std::string& ext, int count, const std::string& mtime) const {
   const std::string base = root() + (dir.empty() ? "" : "/" + dir);
   fs::create_directories(base);
   for (int i = 1; i <= count; ++i) {

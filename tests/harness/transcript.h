@@ -36,7 +36,7 @@ class TempTree {
 
   /// Adds `count` empty files named <prefix>0001.<ext>... under `dir` (fast).
   void AddNumberedFiles(const std::string& dir, const std::string& prefix, const std::string& ext,
-                        int count, const std::string& mtime = "1990-06-15 10:07:00");
+                        int count, const std::string& mtime = "1990-06-15 10:07:00") const;
 
  private:
   ScratchDir dir_{"fileward-test-"};

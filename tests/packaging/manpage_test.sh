@@ -12,7 +12,7 @@ if [ -n "$warnings" ]; then
 fi
 text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
 missing=0
-for word in FILEWARD_DRIVES FILEWARD_PRINTER FILEWARD_CHARSET FILEWARD_CASE FILEWARD_DOSRUN FILEWARD_PROFILE FILEWARD_TRASH FILEWARD_PROGRESS \
+for word in FILEWARD_DRIVES FILEWARD_PRINTER FILEWARD_CHARSET FILEWARD_CASE FILEWARD_DOSRUN FILEWARD_PROFILE FILEWARD_TRASH FILEWARD_KEYS FILEWARD_NAMES FILEWARD_PROGRESS \
   PATH COMSPEC --drive --settings --squeeze --unsqueeze --output --jobs --help --version "EXIT STATUS" FILES \
   "DRIVE MAPPINGS" "SQUEEZE MODE"; do
   grep -q -- "$word" <<<"$text" || { echo "page lacks $word" >&2; missing=1; }

@@ -205,4 +205,34 @@ TEST(Charset, RunsOfPlainTextMatchByteByByte) {
   }
 }
 
+// A host name shown in a line: every control byte a glyph, and the cut at a
+// character's end, wide characters two columns, combining marks none.
+TEST(NameRendering, ControlsAreGlyphsAndTheCutKeepsCharactersWhole) {
+  std::string out;
+  dos::RenderName("a\nb\a\b\tc\x1b", dos::Charset::kAuto, out);
+  EXPECT_EQ(out,
+            "a\xe2\x97\x99"
+            "b\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x8b"
+            "c\xe2\x86\x90");
+  struct Case {
+    const char* bytes;
+    dos::Charset cs;
+    size_t columns;
+    size_t fits;
+  };
+  const Case cases[] = {
+      {"abcdef", dos::Charset::kAuto, 4, 4},
+      {"r\xc3\xa9sum\xc3\xa9", dos::Charset::kAuto, 2, 3},      // r and the whole e-acute
+      {"r\xc3\xa9sum\xc3\xa9", dos::Charset::kCp437, 2, 2},     // each byte a glyph
+      {"\xe6\x97\xa5\xe6\x9c\xac", dos::Charset::kAuto, 3, 3},  // wide: one fits in 3
+      {"e\xcc\x81x", dos::Charset::kAuto, 1, 3},                // e and its combining accent
+      {"a\xff\xfe", dos::Charset::kAuto, 2, 2},                 // broken bytes one glyph each
+      {"ab", dos::Charset::kAuto, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(dos::FitColumns(c.bytes, c.cs, c.columns), c.fits);
+  }
+}
+
 }  // namespace

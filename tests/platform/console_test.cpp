@@ -110,6 +110,56 @@ TEST(Console, KeysFromAPipe) {
   }
 }
 
+// With host keys an extended key is one key for the command loop's read and no
+// key for any other; a typed NUL is a key in both modes.
+TEST(Console, HostKeysReachOnlyTheCommandRead) {
+  enum Read { kInput, kCommand, kPoll };
+  struct Case {
+    const char* what;
+    dos::KeysMode mode;
+    Read read;
+    int count;
+    const char* keys;
+  };
+  const std::string input = std::string("\x1b[Ba\x1b[1;5H") + '\0' + "\x1bOPb";
+  const Case cases[] = {
+      {"DOS: the pairs", dos::KeysMode::kDos, kInput, 8, "0 80 97 0 71 0 0 59"},
+      {"DOS: the loop gets the pairs too", dos::KeysMode::kDos, kCommand, 4, "0 80 97 0"},
+      {"DOS: the key test takes each code", dos::KeysMode::kDos, kPoll, 4, "0 80 97 0"},
+      {"host: passed over", dos::KeysMode::kHost, kInput, 3, "97 0 98"},
+      {"host: one key for the loop", dos::KeysMode::kHost, kCommand, 5, "336 97 327 0 315"},
+      {"host: passed over by the key test", dos::KeysMode::kHost, kPoll, 4, "97 0 98 -1"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = RunConsole(input, [&] {
+      dos::SetConsoleKeysMode(c.mode);
+      std::string r;
+      for (int i = 0; i < c.count; ++i) {
+        const int key = c.read == kInput     ? dos::DirectConsoleInput()
+                        : c.read == kCommand ? dos::DirectConsoleCommandInput()
+                                             : dos::DirectConsolePoll();
+        r += (r.empty() ? "" : " ") + std::to_string(key);
+      }
+      return r;
+    });
+    EXPECT_EQ(o.report, c.keys) << c.what;
+  }
+}
+
+TEST(Console, KeysSettingTakesHostOrDos) {
+  std::string error;
+  EXPECT_TRUE(dos::ReadKeysSetting("host", error));
+  EXPECT_EQ(dos::ConsoleKeysMode(), dos::KeysMode::kHost);
+  EXPECT_FALSE(dos::ReadKeysSetting("HOST", error));
+  EXPECT_EQ(error, "FILEWARD_KEYS: 'HOST' is not host or dos (leave it unset for dos)");
+  EXPECT_EQ(dos::ConsoleKeysMode(), dos::KeysMode::kHost) << "a refused value changes nothing";
+  EXPECT_TRUE(dos::ReadKeysSetting("dos", error));
+  EXPECT_EQ(dos::ConsoleKeysMode(), dos::KeysMode::kDos);
+  EXPECT_TRUE(dos::ReadKeysSetting("host", error));
+  EXPECT_TRUE(dos::ReadKeysSetting(nullptr, error));
+  EXPECT_EQ(dos::ConsoleKeysMode(), dos::KeysMode::kDos) << "unset";
+}
+
 // On a terminal the console itself puts it in raw mode: the signal keys arrive
 // as codes, and only the clock tells a lone ESC from a sequence.
 TEST(Console, KeysFromATerminal) {

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,11 +15,14 @@
 #include <utmp.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness/scratch_dir.h"
 
@@ -68,6 +72,7 @@ class Pty : public ::testing::Test {
       if (chdir(drive_.c_str()) != 0) _exit(126);
       setenv("FILEWARD_DRIVES", ("C=" + drive_).c_str(), 1);
       setenv("TERM", "xterm", 1);
+      for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
       execl(FILEWARD_BINARY, FILEWARD_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -124,6 +129,7 @@ class Pty : public ::testing::Test {
     return Pump(ms, [&] { return exited_; });
   }
 
+  std::vector<std::pair<std::string, std::string>> env_;  // set for the program
   ScratchDir scratch_{"fwpty"};
   const std::string drive_ = scratch_.path();
   int master_ = -1, slave_ = -1;
@@ -264,6 +270,98 @@ TEST_F(Pty, ChildProgramGetsTheTerminalAsFound) {
   ASSERT_EQ(write(master_, "X", 1), 1);
   ASSERT_TRUE(WaitExit(5000)) << screen_;
   EXPECT_TRUE(SameSettings(Now(), before_)) << "terminal settings changed by the run";
+}
+
+// FILEWARD_KEYS=host on a terminal: the keys as a terminal sends them (the
+// xterm forms, in normal and in application cursor mode, and the Linux
+// console's), each in one write as a terminal writes it. Each move is followed
+// by the entry line it moves to and nothing else: no echo, no second line.
+TEST_F(Pty, HostKeysMoveThePointer) {
+  for (int i = 1; i <= 30; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/f%02d.txt", i);
+    std::ofstream(drive_ + name).put('x');
+  }
+  env_ = {{"FILEWARD_KEYS", "host"}};
+  StartRaw();
+  if (IsSkipped()) return;
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.find("1    C:F01.TXT") != std::string::npos; }))
+      << screen_;
+  struct Step {
+    const char* key;
+    const char* sequence;
+    const char* shows;  // what follows the prompt: an entry line, or the help's first line
+  };
+  const Step steps[] = {
+      {"Down", "\x1b[B", "\n\r2    C:F02.TXT "},
+      {"Down", "\x1bOB", "\n\r3    C:F03.TXT "},
+      {"Up", "\x1b[A", "\n\r2    C:F02.TXT "},
+      {"Left and Right, then Up", "\x1b[D\x1bOC\x1b[1;2A", "\n\r1    C:F01.TXT "},
+      {"End", "\x1b[F", "\n\r30   C:F30.TXT "},
+      {"Home", "\x1b[1~", "\n\r1    C:F01.TXT "},
+      {"End", "\x1b[4~", "\n\r30   C:F30.TXT "},
+      {"Home", "\x1bOH", "\n\r1    C:F01.TXT "},
+      {"PgDn", "\x1b[6~", "\n\r22   C:F22.TXT "},
+      {"PgDn, stopping at the last", "\x1b[6~", "\n\r30   C:F30.TXT "},
+      {"F1", "\x1bOP", "\n\r\n\rFILEWARD 2.00 "},
+      {"F1 of the Linux console", "\x1b[[A", "\n\r\n\rFILEWARD 2.00 "},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    const size_t from = screen_.size();
+    const std::string sequence = step.sequence;
+    ASSERT_EQ(write(master_, sequence.data(), sequence.size()),
+              static_cast<ssize_t>(sequence.size()));
+    // The step is over when the next prompt is there.
+    ASSERT_TRUE(Pump(5000, [&] {
+      const size_t prompt = screen_.find("  : ", from);
+      return prompt != std::string::npos && prompt + 4 == screen_.size();
+    })) << screen_.substr(from);
+    EXPECT_EQ(screen_.compare(from, std::strlen(step.shows), step.shows), 0)
+        << screen_.substr(from);
+    if (std::strstr(step.shows, "FILEWARD") == nullptr) {  // an entry line: that line alone
+      EXPECT_EQ(screen_.find('\n', from + 1), std::string::npos) << screen_.substr(from);
+    }
+  }
+  EXPECT_NE(screen_.find("X -- eXit FILEWARD2"), std::string::npos);
+  ASSERT_EQ(write(master_, "\x1b[21~", 6), 6);  // F10
+  ASSERT_TRUE(WaitExit(5000)) << "F10 did not end the program";
+  EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 1) << "F10 ends as X does";
+  EXPECT_TRUE(SameSettings(Now(), before_));
+}
+
+// FILEWARD_NAMES=long on a terminal: the host name is cut to the terminal's
+// width, asked anew for each line, and never inside a UTF-8 character. At 70
+// columns the entry line leaves 9 columns for it (57 for the line, the blank,
+// ": " and the echoed key); at 50 none, and the \ list's line under its row 33
+// (after "    ", the DOS name in 12 and a blank).
+TEST_F(Pty, LongNamesAreCutToTheTerminalsWidth) {
+  std::string e;  // U+00E9, two bytes, one column
+  for (int i = 0; i < 40; ++i) e += "\xc3\xa9";
+  std::ofstream(drive_ + "/" + e + ".txt") << "x";
+  auto repeated = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\xc3\xa9";
+    return out;
+  };
+  winsize ws = {24, 70, 0, 0};
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  setenv("FILEWARD_NAMES", "long", 1);
+  StartRaw();
+  unsetenv("FILEWARD_NAMES");
+  if (IsSkipped()) return;
+  const std::string at70 = ") S   " + repeated(9) + ": ";
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.find(at70) != std::string::npos; })) << screen_;
+
+  ws.ws_col = 50;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  ASSERT_EQ(write(master_, " ", 1), 1);
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.find(") S  : ") != std::string::npos; })) << screen_;
+  ASSERT_EQ(write(master_, "\\U", 2), 2);
+  const std::string at50 = " " + repeated(33) + "\n\r";
+  ASSERT_TRUE(Pump(5000, [&] { return screen_.find(at50) != std::string::npos; })) << screen_;
+  ASSERT_EQ(write(master_, "X", 1), 1);
+  ASSERT_TRUE(WaitExit(5000)) << screen_;
 }
 
 // A long copy on a terminal: the progress line is drawn again in place (a

@@ -1,7 +1,8 @@
 // Hostile host names and stored names: escape sequences, C1 controls (raw and
 // UTF-8 encoded), invalid UTF-8 and 255-byte names, shown on every screen that
 // shows a name (the entry line, the status header, the Q, Copying and Renaming
-// lines, the listings of \ and V, the hunt's lines) and in the viewer on a file
+// lines, the listings of \ and V, the hunt's lines), also with the host names
+// shown beside their aliases (FILEWARD_NAMES=long) and in the viewer on a file
 // holding such bytes. Nothing a name or a file holds may reach the terminal as
 // a control sequence: the output holds no
 // control byte but CR, LF, BEL, BS and TAB, and is well-formed UTF-8 without a
@@ -74,9 +75,10 @@ std::string SqueezedWithName(const std::string& stored) {
 
 struct ScreenRow {
   const char* screen;
-  std::string keys;       // typed in C:\W, or in `dir`
-  std::string dir = "w";  // the host directory below the drive to start in
-  std::string shows{};    // a text the screen must hold (it was reached)
+  std::string keys;         // typed in C:\W, or in `dir`
+  std::string dir = "w";    // the host directory below the drive to start in
+  std::string shows{};      // a text the screen must hold (it was reached)
+  bool long_names = false;  // FILEWARD_NAMES=long: the host names shown too
 };
 
 const std::vector<ScreenRow> kScreens = {
@@ -98,6 +100,15 @@ const std::vector<ScreenRow> kScreens = {
      Msg("File not found.")},
     {"the Copying lines", "MT*.*\rCC:\\OUT\rTN", "w", "\rCopying "},
     {"the Renaming lines", "MR*.*\r*.BAK\r", "w", "Renaming  -->  "},
+    // The host names themselves beside their aliases.
+    {"entry lines with the long names", std::string(30, ' '), "w", "", true},
+    {"the Found lines with the long names", "H*.*\rC" + std::string(15, 'Y'), "w",
+     Msg("File not found."), true},
+    {"the Copying lines with the long names", "MT*.*\rCC:\\OUT\rTN", "w", "\rCopying ", true},
+    {"the Renaming lines with the long names", "MR*.*\r*.BAK\r", "w", "Renaming  -->  ", true},
+    {"the list of untagged names with the long names", "\\U", "w",
+     "Press ESC anytime to abort list.", true},
+    {"V listing with the long names", "V", "w", "Directory of C:\\W\n", true},
     {"the viewer on a file of escape sequences and C1 bytes", "  V \x1b-", "v",
      Msg("End of file.")},
     {"the WordStar viewer on the same", "  W \x1b-", "v", Msg("End of file.")},
@@ -148,10 +159,10 @@ TEST(HostileNames, NoNameReachesTheTerminalAsAControlSequence) {
       SCOPED_TRACE(charset);
       TempTree tree(f);
       const std::string drive = tree.root() + "/drive";
-      const LiveResult r =
-          RunLive({.keys = row.keys,
-                   .cwd = drive + "/" + row.dir,
-                   .env = SweepEnv(drive, "", {std::string("FILEWARD_CHARSET=") + charset})});
+      std::vector<std::string> settings = {std::string("FILEWARD_CHARSET=") + charset};
+      if (row.long_names) settings.push_back("FILEWARD_NAMES=long");
+      const LiveResult r = RunLive(
+          {.keys = row.keys, .cwd = drive + "/" + row.dir, .env = SweepEnv(drive, "", settings)});
       EXPECT_TRUE(r.reached_prompt && EndsAtCommandPrompt(r.out_at_prompt)) << Visible(r.out);
       EXPECT_NE(r.out.find(row.shows), std::string::npos) << Visible(r.out);
       EXPECT_EQ(r.err, "");

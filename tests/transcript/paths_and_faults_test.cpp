@@ -1,6 +1,6 @@
 // Transcripts of start paths and file masks, a directory larger than the table,
-// extended keys, and the critical-error report raised in the middle of the first
-// directory read.
+// and the critical-error report raised in the middle of the first directory
+// read. (Extended keys: host_keys_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -78,18 +78,6 @@ TEST(ListingLimits, MoreEntriesThanTheTableHolds) {
                              Line(1024, "F1024.TXT", rest),
                          r.out));
   EXPECT_EQ(r.exit_code, 1);
-}
-
-TEST(KeyInput, ExtendedKeyIsTwoKeys) {
-  // Cursor down arrives as 0 and 50h: the 0 runs nothing, 50h is P, which on a
-  // directory in SINGLE-FILE mode does nothing.
-  RunRows({
-      {"cursor down",
-       kWork,
-       {.keys = "\x1b[BX", .cwd = "work"},
-       kWorkStart + Line(1, ".", kDot) + " " /* the 0, drawn as its blank glyph */ +
-           Line(1, ".", kDot) + "P" + Line(1, ".", kDot)},
-  });
 }
 
 TEST(CriticalErrorScreens, CriticalErrorDuringTheFirstRead) {

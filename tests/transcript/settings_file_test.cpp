@@ -76,6 +76,8 @@ TEST(SettingsFile, SettingsOptionShowsEachValueAndItsSource) {
                              "FILEWARD_CASE=lower  (environment)\n"
                              "FILEWARD_DOSRUN is not set\n"
                              "FILEWARD_TRASH=on  (FILEWARD_PROFILE=host)\n"
+                             "FILEWARD_KEYS=host  (FILEWARD_PROFILE=host)\n"
+                             "FILEWARD_NAMES=long  (FILEWARD_PROFILE=host)\n"
                              "FILEWARD_PROGRESS=on  (FILEWARD_PROFILE=host)\n"
                              "FILEWARD_PROFILE=host  (environment)\n"
                              "--drive D=/tmp  (command line)\n",

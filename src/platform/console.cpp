@@ -297,16 +297,10 @@ void DirectConsoleWriteText(std::string_view bytes) {
 }
 
 bool ReadKeysSetting(const char* value, std::string& error) {
-  if (value == nullptr || std::string_view(value) == "dos") {
-    State().keys_mode = KeysMode::kDos;
-    return true;
-  }
-  if (std::string_view(value) == "host") {
-    State().keys_mode = KeysMode::kHost;
-    return true;
-  }
-  error = "FILEWARD_KEYS: '" + std::string(value) + "' is not host or dos (leave it unset for dos)";
-  return false;
+  bool on = false;
+  if (!ReadSwitch("FILEWARD_KEYS", value, "host", "dos", on, error)) return false;
+  State().keys_mode = on ? KeysMode::kHost : KeysMode::kDos;
+  return true;
 }
 
 KeysMode ConsoleKeysMode() { return State().keys_mode; }

@@ -1,5 +1,7 @@
 #include "platform/long_names.h"
 
+#include "platform/settings.h"
+
 namespace dos {
 namespace {
 
@@ -10,17 +12,10 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 }  // namespace
 
 bool ReadNamesSetting(const char* value, std::string& error) {
-  if (value == nullptr || std::string_view(value) == "dos") {
-    g_long_names = false;
-    return true;
-  }
-  if (std::string_view(value) == "long") {
-    g_long_names = true;
-    return true;
-  }
-  error =
-      "FILEWARD_NAMES: '" + std::string(value) + "' is not long or dos (leave it unset for dos)";
-  return false;
+  bool on = false;
+  if (!ReadSwitch("FILEWARD_NAMES", value, "long", "dos", on, error)) return false;
+  g_long_names = on;
+  return true;
 }
 
 bool LongNamesWanted() { return g_long_names; }

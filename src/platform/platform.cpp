@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <utility>
+
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
@@ -28,21 +30,19 @@ bool PlatformInit(const std::vector<DriveSpec>& mappings, std::string& error) {
   specs.insert(specs.end(), mappings.begin(), mappings.end());
   const char* case_env = Setting("FILEWARD_CASE");
   SetNewNamesUpperCase(case_env && std::string(case_env) == "upper");
-  if (!ReadTrashSetting(Setting("FILEWARD_TRASH"), error)) {
-    error.insert(0, SettingWhere("FILEWARD_TRASH"));
-    return false;
-  }
-  if (!ReadKeysSetting(Setting("FILEWARD_KEYS"), error)) {
-    error.insert(0, SettingWhere("FILEWARD_KEYS"));
-    return false;
-  }
-  if (!ReadNamesSetting(Setting("FILEWARD_NAMES"), error)) {
-    error.insert(0, SettingWhere("FILEWARD_NAMES"));
-    return false;
-  }
-  if (!ReadProgressSetting(Setting("FILEWARD_PROGRESS"), error)) {
-    error.insert(0, SettingWhere("FILEWARD_PROGRESS"));
-    return false;
+  // The host conveniences, each on or off for the run.
+  using SwitchReader = bool (*)(const char* value, std::string& error);
+  constexpr std::pair<const char*, SwitchReader> kSwitches[] = {
+      {"FILEWARD_TRASH", ReadTrashSetting},
+      {"FILEWARD_KEYS", ReadKeysSetting},
+      {"FILEWARD_NAMES", ReadNamesSetting},
+      {"FILEWARD_PROGRESS", ReadProgressSetting},
+  };
+  for (const auto& [name, read] : kSwitches) {
+    if (!read(Setting(name), error)) {
+      error.insert(0, SettingWhere(name));
+      return false;
+    }
   }
   if (const char* printer = Setting("FILEWARD_PRINTER")) SetPrinterTarget(std::string(printer));
   std::string cwd;

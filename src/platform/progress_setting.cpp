@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/host_calls.h"
+#include "platform/settings.h"
 
 namespace dos {
 namespace {
@@ -30,16 +31,10 @@ long StepMs() {
 }  // namespace
 
 bool ReadProgressSetting(const char* value, std::string& error) {
-  if (value == nullptr || std::string_view(value) == "off") {
-    g_progress_on = false;
-    return true;
-  }
-  if (std::string_view(value) == "on") {
-    g_progress_on = true;
-    return true;
-  }
-  error = "FILEWARD_PROGRESS: '" + std::string(value) + "' is not on or off";
-  return false;
+  bool on = false;
+  if (!ReadSwitch("FILEWARD_PROGRESS", value, "on", "off", on, error)) return false;
+  g_progress_on = on;
+  return true;
 }
 
 bool ProgressEnabled() { return g_progress_on; }

@@ -182,6 +182,17 @@ const char* Setting(std::string_view name) {
   return nullptr;
 }
 
+bool ReadSwitch(std::string_view name, const char* value, std::string_view on, std::string_view off,
+                bool& result, std::string& error) {
+  if (value == nullptr || value == off || value == on) {
+    result = value != nullptr && value == on;
+    return true;
+  }
+  error = std::string(name) + ": '" + value + "' is not " + std::string(on) + " or " +
+          std::string(off) + " (leave it unset for " + std::string(off) + ")";
+  return false;
+}
+
 std::string SettingWhere(std::string_view name) {
   if (Environment(name) == nullptr)
     if (auto it = State().file.find(name); it != State().file.end()) return it->second.where + ": ";

@@ -53,6 +53,12 @@ bool LoadSettings(std::string& error);
 /// from FILEWARD_PROFILE's profile; nullptr when none gives one.
 const char* Setting(std::string_view name);
 
+/// Reads a setting of two values: unset or `off` gives false, `on` true. False
+/// with `error` "NAME: 'VALUE' is not ON or OFF (leave it unset for OFF)" for
+/// any other value (the caller puts where the value came from before it).
+bool ReadSwitch(std::string_view name, const char* value, std::string_view on, std::string_view off,
+                bool& result, std::string& error);
+
 /// "PATH:LINE: " when the value of `name` came from the file, else empty.
 std::string SettingWhere(std::string_view name);
 

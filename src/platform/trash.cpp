@@ -12,6 +12,7 @@
 #include "platform/drive_table.h"
 #include "platform/fixed_clock.h"
 #include "platform/host_calls.h"
+#include "platform/settings.h"
 
 namespace dos {
 namespace {
@@ -150,16 +151,10 @@ bool OpenTopTrashOf(int dirfd, const std::string& dir_path, TrashCan& can) {
 }  // namespace
 
 bool ReadTrashSetting(const char* value, std::string& error) {
-  if (value == nullptr) {
-    g_trash_on = false;
-    return true;
-  }
-  if (std::string_view(value) == "on") {
-    g_trash_on = true;
-    return true;
-  }
-  error = "FILEWARD_TRASH: '" + std::string(value) + "' is not on (leave it unset for off)";
-  return false;
+  bool on = false;
+  if (!ReadSwitch("FILEWARD_TRASH", value, "on", "off", on, error)) return false;
+  g_trash_on = on;
+  return true;
 }
 
 bool TrashEnabled() { return g_trash_on; }

@@ -506,7 +506,8 @@ TEST(DeleteCommand, ToTheTrash) {
                     "\nDeletionDate=2024-03-05T06:07:08\n");
     }
     if (r.row.exit_code == 3) {
-      EXPECT_EQ(run.err, "fileward: FILEWARD_TRASH: 'yes' is not on (leave it unset for off)\n");
+      EXPECT_EQ(run.err,
+                "fileward: FILEWARD_TRASH: 'yes' is not on or off (leave it unset for off)\n");
     }
   }
 }

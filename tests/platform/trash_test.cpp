@@ -380,7 +380,7 @@ TEST_F(Trash, TheSettingIsOnOrUnset) {
     bool accepted;
     bool on;
   };
-  const Case cases[] = {{nullptr, true, false}, {"on", true, true}, {"off", false, false},
+  const Case cases[] = {{nullptr, true, false}, {"on", true, true}, {"off", true, false},
                         {"ON", false, false},   {"", false, false}, {"1", false, false},
                         {"on ", false, false}};
   for (const Case& c : cases) {

@@ -290,7 +290,8 @@ TEST(ProgressScreens, AValueOtherThanOnOrOffIsRefusedAtStartUp) {
   const RunResult r =
       RunFileward(tree, {.keys = "X", .drives = kDrives, .env = {"FILEWARD_PROGRESS=yes"}});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "fileward: FILEWARD_PROGRESS: 'yes' is not on or off\n");
+  EXPECT_EQ(r.err,
+            "fileward: FILEWARD_PROGRESS: 'yes' is not on or off (leave it unset for off)\n");
   EXPECT_EQ(r.exit_code, 3);
 }
 

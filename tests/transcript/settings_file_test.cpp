@@ -102,7 +102,7 @@ TEST(SettingsFile, ABadOrUntrustedFileEndsTheStart) {
        ":1: FILEWARD_PROFILE must be dos or host"},
       {"bad drive mapping", "FILEWARD_DRIVES=C\n", 0644, ":1: FILEWARD_DRIVES: "},
       {"bad progress value", "FILEWARD_PROGRESS=yes\n", 0644,
-       ":1: FILEWARD_PROGRESS: 'yes' is not on or off"},
+       ":1: FILEWARD_PROGRESS: 'yes' is not on or off (leave it unset for off)"},
       {"writable by the group", "FILEWARD_CASE=upper\n", 0664,
        ": not read: other users may write it (chmod go-w)"},
       {"cannot be opened", "FILEWARD_CASE=upper\n", 0644, ": cannot be read: Input/output error",

@@ -1,7 +1,7 @@
 #pragma once
-// The desktop's trash (the freedesktop.org Trash specification), so that D can
-// move a file or a whole tree there instead of deleting it, and the desktop's
-// file managers and the trash tools list and restore it.
+// The desktop's trash, laid out as the freedesktop.org trash tools expect it,
+// so that D can move a file or a whole tree there instead of deleting it, and
+// the desktop's file managers and the trash tools list and restore it.
 //
 // A trash is a directory holding files/ (the entries themselves) and info/ (one
 // NAME.trashinfo per entry: its original path and when it was deleted). Each

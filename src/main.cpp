@@ -9,13 +9,17 @@
 // The squeeze modes: 0 when every file was done, 1 otherwise, 2 for a usage error, 3 for unusable
 // settings.
 
+#include <strings.h>
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program_arguments.h"
 #include "app/squeeze_command_line.h"
 #include "app/startup.h"
+#include "platform/charset.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -78,17 +82,26 @@ int ShowUsage() {
   return 0;
 }
 
-// A value as it may be shown on a terminal: control bytes as \xNN.
+// A value as it may be shown on a terminal: control bytes as \xNN, so that
+// they can be told apart and typed again; everything else as the console
+// renders outside text (no C1 code or broken sequence reaches the terminal).
 std::string Shown(const std::string& value) {
+  const char* charset = dos::Setting("FILEWARD_CHARSET");
+  const dos::Charset cs = charset != nullptr && strcasecmp(charset, "cp437") == 0
+                              ? dos::Charset::kCp437
+                              : dos::Charset::kAuto;
   std::string out;
-  for (unsigned char c : value) {
-    if (c < 0x20 || c == 0x7F) {
+  size_t run = 0;  // start of the bytes not yet rendered
+  for (size_t i = 0; i <= value.size(); ++i) {
+    const auto c = i < value.size() ? static_cast<unsigned char>(value[i]) : 0;
+    if (i < value.size() && c >= 0x20 && c != 0x7F) continue;
+    dos::RenderName(std::string_view(value).substr(run, i - run), cs, out);
+    if (i < value.size()) {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
-    } else {
-      out += static_cast<char>(c);
     }
+    run = i + 1;
   }
   return out;
 }

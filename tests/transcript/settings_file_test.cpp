@@ -67,6 +67,7 @@ TEST(SettingsFile, SettingsOptionShowsEachValueAndItsSource) {
   run.env.push_back("FILEWARD_CASE=lower");
   run.env.push_back("FILEWARD_PRINTER=|lp\x1b[2J");
   run.env.push_back("FILEWARD_PROFILE=host");
+  run.env.push_back("FILEWARD_DOSRUN=run\xc2\x9b");  // a C1 code, CSI
   const RunResult r = RunFileward(tree, run);
   const std::string file = tree.root() + "/cfg/fileward/config";
   EXPECT_TRUE(SameOutput("settings file: " + file + "\n" + "FILEWARD_DRIVES=" + DriveOf(tree, "a") +
@@ -74,7 +75,7 @@ TEST(SettingsFile, SettingsOptionShowsEachValueAndItsSource) {
                              "FILEWARD_PRINTER=|lp\\x1B[2J  (environment)\n"
                              "FILEWARD_CHARSET=auto  (environment)\n"
                              "FILEWARD_CASE=lower  (environment)\n"
-                             "FILEWARD_DOSRUN is not set\n"
+                             "FILEWARD_DOSRUN=run\xe2\x94\xac\xc2\xa2  (environment)\n"
                              "FILEWARD_TRASH=on  (FILEWARD_PROFILE=host)\n"
                              "FILEWARD_KEYS=host  (FILEWARD_PROFILE=host)\n"
                              "FILEWARD_NAMES=long  (FILEWARD_PROFILE=host)\n"

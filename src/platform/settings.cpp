@@ -170,17 +170,33 @@ bool LoadSettings(std::string& error) {
   return true;
 }
 
-const char* Setting(std::string_view name) {
-  if (const char* env = Environment(name)) return env;
+namespace {
+
+// Where the value of `name` comes from, in the order of precedence: the
+// environment, the file, the profile. `value` points into the environment or
+// the loaded file (nullptr for none); `where` is the file's "PATH:LINE".
+struct Resolved {
+  const char* value = nullptr;
+  SettingSource source = SettingSource::kNone;
+  const std::string* where = nullptr;
+};
+
+Resolved Resolve(std::string_view name) {
+  if (const char* env = Environment(name)) return {env, SettingSource::kEnvironment, nullptr};
   const Loaded& state = State();
-  if (auto it = state.file.find(name); it != state.file.end()) return it->second.value.c_str();
-  if (name == "FILEWARD_PROFILE") return nullptr;
-  const char* profile = Setting("FILEWARD_PROFILE");
+  if (auto it = state.file.find(name); it != state.file.end())
+    return {it->second.value.c_str(), SettingSource::kFile, &it->second.where};
+  if (name == "FILEWARD_PROFILE") return {};
+  const char* profile = Resolve("FILEWARD_PROFILE").value;
   if (profile != nullptr && std::strcmp(profile, "host") == 0)
     for (const ProfileSetting& p : kHostProfile)
-      if (p.name == name) return p.value;
-  return nullptr;
+      if (p.name == name) return {p.value, SettingSource::kProfile, nullptr};
+  return {};
 }
+
+}  // namespace
+
+const char* Setting(std::string_view name) { return Resolve(name).value; }
 
 bool ReadSwitch(std::string_view name, const char* value, std::string_view on, std::string_view off,
                 bool& result, std::string& error) {
@@ -194,9 +210,8 @@ bool ReadSwitch(std::string_view name, const char* value, std::string_view on, s
 }
 
 std::string SettingWhere(std::string_view name) {
-  if (Environment(name) == nullptr)
-    if (auto it = State().file.find(name); it != State().file.end()) return it->second.where + ": ";
-  return {};
+  const Resolved r = Resolve(name);
+  return r.where != nullptr ? *r.where + ": " : std::string();
 }
 
 std::string SettingPrefix(std::string_view name) {
@@ -205,19 +220,10 @@ std::string SettingPrefix(std::string_view name) {
 
 std::vector<SettingValue> AllSettings() {
   std::vector<SettingValue> all;
-  const Loaded& state = State();
   for (std::string_view name : SettingNames()) {
-    SettingValue v{std::string(name), {}, SettingSource::kNone, {}};
-    if (const char* env = Environment(name)) {
-      v.value = env;
-      v.source = SettingSource::kEnvironment;
-    } else if (auto it = state.file.find(name); it != state.file.end()) {
-      v = it->second;
-    } else if (const char* value = Setting(name)) {
-      v.value = value;
-      v.source = SettingSource::kProfile;
-    }
-    all.push_back(std::move(v));
+    const Resolved r = Resolve(name);
+    all.push_back({std::string(name), r.value != nullptr ? r.value : "", r.source,
+                   r.where != nullptr ? *r.where : std::string()});
   }
   return all;
 }

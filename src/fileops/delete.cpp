@@ -39,6 +39,15 @@ bool ForGoodAgreed(const char* name) {
   return g_for_good_answer == 'Y';
 }
 
+// "NAME has files in it" and its answer: true when the user agrees to have
+// the directory's contents deleted (or moved with it to the trash).
+bool AgreesToEmpty(const char* name) {
+  ConsoleOut(
+      (std::string("\n") + name + " has files in it. Do you wish for me to delete them (Y/N)? ")
+          .c_str());
+  return YesNoQuestion() == 'Y';
+}
+
 // How a file went with the trash on: in the trash, refused by the disk, kept
 // because the user would not delete it for good, or to be deleted for good.
 enum class TrashStep { kGone, kRefused, kKept, kDeleteForGood };
@@ -55,10 +64,7 @@ TrashStep TrashFileEntry(const std::string& path, const char* name, bool even_re
 TrashStep TrashDirectoryEntry(const std::string& path, const char* name) {
   int r = dos::TrashDirectory(path, false);
   if (r != 0 && r != dos::kNoTrashHere) {
-    ConsoleOut(
-        (std::string("\n") + name + " has files in it. Do you wish for me to delete them (Y/N)? ")
-            .c_str());
-    if (YesNoQuestion() != 'Y') return TrashStep::kKept;
+    if (!AgreesToEmpty(name)) return TrashStep::kKept;
     r = dos::TrashDirectory(path, true);
   }
   if (r == 0) return TrashStep::kGone;
@@ -77,10 +83,7 @@ bool RemoveDirectoryEntry(const FileTable& table, int index) {
     if (step != TrashStep::kDeleteForGood) return step == TrashStep::kGone;
   }
   if (dos::RemoveDirectory(path) == 0) return true;
-  ConsoleOut(
-      (std::string("\n") + e.name + " has files in it. Do you wish for me to delete them (Y/N)? ")
-          .c_str());
-  if (YesNoQuestion() != 'Y') return false;
+  if (!AgreesToEmpty(e.name)) return false;
   WalkTree(path.c_str(), WalkMode::kDelete);
   return dos::RemoveDirectory(path) == 0;
 }

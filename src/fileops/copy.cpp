@@ -106,10 +106,18 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   const int length =
       std::snprintf(line, sizeof line, "\nCopying %-13s   -->   %s", name, destination.c_str());
   ConsoleOut(line);
-  // The source's host name: the copy itself gets the DOS name.
+  // The source's host name (a copy under the source's own DOS name keeps it).
   LongNameOut(table.long_name(table.entry(index)), length - 1, 0);
   dos::ConsoleFlush();  // a large copy takes a while: the line is shown first
 
+  // Every way a copy ends unfinished: the part is dropped, and a new file is
+  // deleted (a replacement leaves the old file as it was).
+  auto drop_copy = [&] {
+    g_stop_flag = true;
+    const bool replacing = dos::FileReplaces(slots.copy_destination);
+    copy.Abandon();
+    if (!replacing) dos::FileDelete(destination);
+  };
   ProgressLine progress(dos::FileSizeAtOpen(slots.copy_source));
   int64_t copied = 0;
   for (;;) {
@@ -120,17 +128,14 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
       copied += n;
       if (!progress.Step(copied)) continue;
       // Stopped by ESC: undone as a failed write is, without its message.
-      g_stop_flag = true;
       progress.Stopped();
-      const bool replacing = dos::FileReplaces(slots.copy_destination);
-      copy.Abandon();
-      if (!replacing) dos::FileDelete(destination);
+      drop_copy();
       return;
     }
     progress.Finish();
-    g_stop_flag = true;
     const bool write_failed = dos::TransferWriteFailed();
     const bool replacing = dos::FileReplaces(slots.copy_destination);
+    g_stop_flag = true;
     copy.Abandon();
     ShowMessage(write_failed ? "Disk is full..." : "Cannot read source file.");
     if (!replacing) dos::FileDelete(destination);
@@ -142,11 +147,8 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   // makes the copy whole (a replacement takes the old file's place there), and
   // a failed one is a failed read.
   if (input.Close() != 0 && !g_stop_flag) {
-    g_stop_flag = true;
     ShowMessage("Cannot read source file.");
-    const bool replacing = dos::FileReplaces(slots.copy_destination);
-    copy.Abandon();
-    if (!replacing) dos::FileDelete(destination);
+    drop_copy();
   }
   // File systems that report write failures late report them at the close:
   // the copy on disk may be short, so it goes as a failed write does (a

@@ -10,14 +10,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
+#include "harness/file_checks.h"
+#include "harness/mount_namespace.h"
 #include "harness/screens.h"
 #include "harness/tree_manifest.h"
 #include "reliability/sweep_fixture.h"
@@ -93,6 +98,69 @@ TEST(SwappedDirectories, NothingOutsideTheDriveIsTouchedOrShown) {
     if (s.not_shown) {
       EXPECT_EQ(r.out.find(s.not_shown), std::string::npos) << Visible(r.out);
     }
+  }
+}
+
+// D with the trash on: the current directory, or the home trash's own files/,
+// swapped for a link to victim/ while D's question waits. Nothing of victim/
+// goes to a trash and nothing lands in victim/. Where the home trash is refused
+// the file system's top-directory trash takes the file: the drive is a tmpfs of
+// the test's own mount namespace, so that trash is the tmpfs's own.
+TEST(SwappedDirectories, TheTrashTakesNothingFromOutsideAndPutsNothingThere) {
+  if (!CanMountTmpfs() || !EnterPrivateMountNamespace())
+    FW_NEEDS_MOUNTS("no private mount namespace for the drive's own file system here");
+  const struct {
+    const char* what;
+    std::string keys;  // up to the question
+    std::string answer;
+    std::function<void(const std::string& root)> swap;
+    const char* trashed;  // where the file is afterwards, below box/
+  } kTrashSwaps[] = {
+      {"D of one file: the current directory swapped while 'Delete ... (Y/N)?' waits",
+       "LSUB\rFREPORT.TXT\rD", "YX", [](const std::string& root) { SwapForLink(root, "sub"); },
+       "c/sub.old/report.txt"},
+      {"D of a tree: the current directory swapped while 'Delete ... (Y/N)?' waits",
+       "LSUB\rFTREE\rD", "YYX", [](const std::string& root) { SwapForLink(root, "sub"); },
+       "c/sub.old/report.txt"},
+      {"D of one file: the home trash's files/ swapped while 'Delete ... (Y/N)?' waits",
+       "LSUB\rFREPORT.TXT\rD", "YX",
+       [](const std::string& root) {
+         fs::create_directories(root + "/box/xdg/Trash/info");
+         fs::create_directory_symlink(root + "/victim", root + "/box/xdg/Trash/files");
+       },
+       nullptr},
+  };
+  for (const auto& s : kTrashSwaps) {
+    SCOPED_TRACE(s.what);
+    Fixture f = Shared();
+    std::erase_if(f, [](const FixtureEntry& e) { return e.path.rfind("box/", 0) == 0; });
+    f.push_back({.path = "box/"});
+    TempTree tree(f);
+    const std::string root = tree.root();
+    const std::string box = root + "/box";
+    ASSERT_EQ(::mount("tmpfs", box.c_str(), "tmpfs", 0, "size=1m"), 0);
+    fs::create_directories(box + "/c/sub/tree");
+    std::ofstream(box + "/c/sub/report.txt") << "mine";
+    std::ofstream(box + "/c/sub/tree/junk.txt") << "junk";
+    const Manifest victim_before = TreeManifest(root + "/victim");
+    const LiveResult r = RunLive(
+        {.keys = s.keys,
+         .cwd = box + "/c",
+         .env = SweepEnv(box + "/c", "", {"FILEWARD_TRASH=on", "XDG_DATA_HOME=" + box + "/xdg"}),
+         .later_keys = {s.answer},
+         .between = [&](size_t) { s.swap(root); }});
+    EXPECT_EQ(r.out_at_step.size(), 1u) << Visible(r.out);
+    EXPECT_EQ(r.exit_code, 1) << Visible(r.out);
+    EXPECT_EQ(ManifestDiff(victim_before, TreeManifest(root + "/victim")), "");
+    const std::string top = "box/.Trash-" + std::to_string(::geteuid()) + "/files/report.txt";
+    const std::string trashed = s.trashed ? std::string("box/") + s.trashed : top;
+    EXPECT_EQ(HostFile(tree, trashed), "mine") << Visible(r.out);
+    if (s.trashed) {
+      EXPECT_EQ(HostFile(tree, top), std::nullopt);
+    }
+    EXPECT_TRUE(fs::is_symlink(box + "/xdg/Trash/files") ||
+                !fs::exists(box + "/xdg/Trash/files/report.txt"));
+    ASSERT_EQ(::umount(box.c_str()), 0);
   }
 }
 

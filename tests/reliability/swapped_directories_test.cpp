@@ -164,6 +164,37 @@ TEST(SwappedDirectories, TheTrashTakesNothingFromOutsideAndPutsNothingThere) {
   }
 }
 
+// A copy stopped by ESC (the progress line on) after another user swapped
+// the destination directory for a link to victim/ mid-copy (the program stops
+// itself at a write of the copy): dropping the unfinished copy touches nothing
+// of victim/, though victim/ holds a file of the copy's name.
+TEST(SwappedDirectories, ACopyStoppedByEscapeDropsNothingOutside) {
+  Fixture f = {{.path = "box/"},
+               {.path = "box/c/"},
+               {.path = "box/c/big.dat", .content = std::string(4 << 20, 'b')},
+               {.path = "box/d/"},
+               {.path = "box/d/out/"},
+               {.path = "victim/"},
+               {.path = "victim/big.dat", .content = "theirs"}};
+  TempTree tree(f);
+  const std::string root = tree.root();
+  const Manifest victim_before = TreeManifest(root + "/victim");
+  const LiveResult r =
+      RunLive({.keys = "CD:\\OUT\\\r\x1bX",
+               .cwd = root + "/box/c",
+               .env = SweepEnv(root + "/box/c", "write:1:SIGSTOP",
+                               {"FILEWARD_DRIVES=C=" + root + "/box/c,D=" + root + "/box/d",
+                                "FILEWARD_PROGRESS=on", "FILEWARD_PROGRESS_STEP_MS=1000"}),
+               .on_stop = [&](pid_t) {
+                 fs::rename(root + "/box/d/out", root + "/box/d/out.old");
+                 fs::create_directory_symlink(root + "/victim", root + "/box/d/out");
+               }});
+  EXPECT_EQ(r.stops, 1) << Visible(r.out);
+  EXPECT_NE(r.out.find(", stopped."), std::string::npos) << Visible(r.out);
+  EXPECT_EQ(r.exit_code, 1) << Visible(r.out);
+  EXPECT_EQ(ManifestDiff(victim_before, TreeManifest(root + "/victim")), "");
+}
+
 // The hunt still finds what lies inside the drive after the swap: the moved
 // directory is searched as the listing showed it, or passed over, never the
 // link's target.

@@ -2,6 +2,7 @@
 // left on disk afterwards.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <map>
@@ -10,6 +11,7 @@
 #include "harness/file_checks.h"
 #include "harness/mount_namespace.h"
 #include "harness/screens.h"
+#include "harness/small_disk.h"
 #include "harness/transcript_rows.h"
 
 namespace fw_test {
@@ -509,6 +511,56 @@ TEST(DeleteCommand, ToTheTrash) {
       EXPECT_EQ(run.err,
                 "fileward: FILEWARD_TRASH: 'yes' is not on or off (leave it unset for off)\n");
     }
+  }
+}
+
+// D with the trash on where the disk is full and stays full: the trash
+// cannot take the entry's info file, so there is no trash; D asks once to
+// delete for good, and N keeps the file. Once through the seam (every write
+// from the first on fails), once on a real tmpfs filled to its last byte and
+// inode (the home trash and the disk's own top-directory trash both on it).
+TEST(DeleteCommand, ToTheTrashOnAFullDisk) {
+  const std::string question = "A.TXT cannot go to the trash. Delete for good (Y/N)? ";
+  {
+    TempTree tree({{.path = "c/w/a.txt", .content = "mine"}, {.path = "xdg/"}});
+    const RunResult r =
+        RunFileward(tree, {.keys = "  DYNX",
+                           .cwd = "c/w",
+                           .drives = "C={root}/c",
+                           .faults = "write:1+:ENOSPC",
+                           .env = {"FILEWARD_TRASH=on", "XDG_DATA_HOME={root}/xdg"}});
+    EXPECT_NE(r.out.find(question + "N"), std::string::npos) << Visible(r.out);
+    EXPECT_EQ(HostFile(tree, "c/w/a.txt"), "mine");
+    EXPECT_TRUE(HostLstat(tree, "xdg/Trash/files/a.txt") == std::nullopt);
+  }
+  for (const char* answer : {"N", "Y"}) {
+    SCOPED_TRACE(answer);
+    TempTree tree({{.path = "c/"}});
+    // The disk is C:\W; the home trash is on it too.
+    const auto fill = [](const std::string& disk) {
+      std::FILE* f = std::fopen((disk + "/a.txt").c_str(), "w");
+      std::fputs("mine", f);
+      std::fclose(f);
+      ::mkdir((disk + "/xdg").c_str(), 0755);
+      // The last bytes, then the last inodes.
+      f = std::fopen((disk + "/fill").c_str(), "w");
+      const std::string block(4096, 'x');
+      while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+      }
+      std::fclose(f);
+      UseUpInodes(disk + "/xdg");
+    };
+    const auto result =
+        RunOnSmallDisk(tree, "c/w", "size=64k,nr_inodes=16", fill,
+                       {.keys = std::string("  DY") + answer + "X",
+                        .cwd = "c/w",
+                        .drives = "C={root}/c",
+                        .env = {"FILEWARD_TRASH=on", "XDG_DATA_HOME={root}/c/w/xdg"}});
+    if (!result) FW_NEEDS_MOUNTS("cannot mount a tmpfs here");
+    EXPECT_NE(result->run.out.find(question + answer), std::string::npos)
+        << Visible(result->run.out);
+    // The entries of the disk after the run: a.txt is gone only for good.
+    EXPECT_EQ(result->entries.count("a.txt"), answer == std::string("N") ? 1u : 0u);
   }
 }
 

@@ -20,6 +20,15 @@ uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_
 uint8_t StoredAttributeBitsAt(int dirfd, const std::string& host_path, const std::string& host_name,
                               bool is_dir);
 
+/// True when the run keeps the bits of `host_path` in memory (its file
+/// system has no extended attributes): StoredAttributeBits then reads nothing.
+bool AttributeBitsInMemory(const std::string& host_path);
+/// What StoredAttributeBits makes of an attribute read made already: `n` and
+/// `err` its answer and errno, `value` the bytes it read. A read that failed
+/// other than for want of a value goes to DosError (the critical ones throw).
+uint8_t StoredAttributeBitsRead(std::string_view host_name, bool is_dir, long n, int err,
+                                const char* value);
+
 /// Stores the hidden, system and archive bits of `bits` (and read-only for a
 /// directory). 0, or a DOS error.
 /// With `dirfd` not -1 the attribute is set on the entry `host_name` of that

@@ -68,16 +68,27 @@ uint8_t StoredBits(int dirfd, const std::string& host_path, std::string_view hos
   char buf[64];
   long n = dirfd >= 0 ? host::GetDosAttribAt(dirfd, std::string(host_name), buf, sizeof buf)
                       : host::GetDosAttrib(host_path, buf, sizeof buf);
+  return StoredAttributeBitsRead(host_name, is_dir, n, errno, buf);
+}
+
+}  // namespace
+
+bool AttributeBitsInMemory(const std::string& host_path) {
+  const auto& mem = MemoryStore();
+  return !mem.empty() && mem.find(host_path) != mem.end();
+}
+
+uint8_t StoredAttributeBitsRead(std::string_view host_name, bool is_dir, long n, int err,
+                                const char* value) {
   uint8_t bits = 0;
-  if (n >= 0 && ParseDosAttrib(buf, static_cast<size_t>(n), bits)) return bits & StoredMask(is_dir);
-  if (n < 0 && errno != ENODATA && errno != ENOTSUP && errno != ERANGE && errno != EPERM &&
-      errno != ENOENT) {
+  if (n >= 0 && ParseDosAttrib(value, static_cast<size_t>(n), bits))
+    return bits & StoredMask(is_dir);
+  if (n < 0 && err != ENODATA && err != ENOTSUP && err != ERANGE && err != EPERM && err != ENOENT) {
+    errno = err;
     host::DosError(HostOpKind::kRead);  // the critical ones throw
   }
   return Defaults(host_name, is_dir);
 }
-
-}  // namespace
 
 uint8_t StoredAttributeBits(const std::string& host_path, std::string_view host_name, bool is_dir) {
   return StoredBits(-1, host_path, host_name, is_dir);

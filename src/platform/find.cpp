@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/attribute_store.h"
 #include "platform/attributes.h"
@@ -85,11 +86,39 @@ void Fill(FindState& fs, const Name11& name, uint8_t attr, const struct stat* st
   }
 }
 
+// The look made ahead at the entry at `s.pos`. When none is waiting, makes
+// the looks at the entries from there on that the search will come to, up to
+// as many as the caller means to take: each needs its attribute read and its
+// status, nothing of it decides whether the next is looked at (every hidden
+// and system entry is wanted), and its type is known from the listing. An
+// entry whose type is not known ends them: it needs its status first, where
+// the others read their attribute first. None when fewer than two.
+EntryLook* LookAheadFor(Search& s, bool dirs_wanted) {
+  if (EntryLook* l = s.ahead.At(s.pos)) return l;
+  if (!s.ahead.empty()) return nullptr;
+  const DirView& v = *s.view;
+  std::vector<EntryLook> looks;
+  for (size_t p = s.pos; p < v.size() && looks.size() < s.look_ahead; ++p) {
+    const ViewEntry& e = v.at(p);
+    if ((e.flags & kEntryGone) || !Match11(s.pattern, e.dos)) continue;
+    if (!(e.flags & (kEntryDir | kEntryNotDir))) break;
+    if ((e.flags & kEntryDir) && !dirs_wanted) continue;
+    EntryLook& l = looks.emplace_back();
+    l.pos = p;
+    l.name = v.HostName(p);
+    l.read_attr = !AttributeBitsInMemory(JoinHost(s.dir_host, l.name));
+  }
+  if (looks.size() < 2 || looks.front().pos != s.pos) return nullptr;
+  s.ahead.Make(s.look_fd, std::move(looks));
+  return s.ahead.At(s.pos);
+}
+
 // Tries the directory entries of `s` from its position on; fills `fs` with the
 // first that matches.
 bool NextEntry(Search& s, FindState& fs) {
   DirView& v = *s.view;
   if (v.generation() != s.generation) {
+    s.ahead.Drop();
     s.generation = v.generation();
     s.pos = 0;
     if (s.has_last) {
@@ -130,7 +159,15 @@ bool NextEntry(Search& s, FindState& fs) {
     }
     const std::string name = v.HostName(s.pos);
     const std::string host = JoinHost(s.dir_host, name);
+    // Made ahead (a listing whose every entry is to be looked at), or made here.
+    EntryLook* ahead = nullptr;
     auto look = [&](struct stat& st) {
+      if (ahead != nullptr) {
+        ahead->stat_taken = true;
+        st = ahead->st;
+        errno = ahead->stat_err;
+        return ahead->stat_rc;
+      }
       return s.look_fd >= 0 ? host::StatAt(s.look_fd, name, st) : host::Stat(host, st);
     };
     struct stat st;
@@ -145,14 +182,34 @@ bool NextEntry(Search& s, FindState& fs) {
       is_dir = S_ISDIR(st.st_mode);
     }
     if (is_dir && !dirs_wanted) continue;
-    uint8_t stored = s.look_fd >= 0 ? StoredAttributeBitsAt(s.look_fd, host, name, is_dir)
-                                    : StoredAttributeBits(host, name, is_dir);
+    if (!have_stat && s.look_fd >= 0 && !hs_decide && s.look_ahead > 1)
+      ahead = LookAheadFor(s, dirs_wanted);
+    uint8_t stored;
+    if (ahead != nullptr && ahead->read_attr) {
+      ahead->attr_taken = true;
+      try {
+        stored = StoredAttributeBitsRead(name, is_dir, ahead->attr_n, ahead->attr_err, ahead->attr);
+      } catch (...) {
+        s.ahead.Drop();  // the status of this entry and every later look were never asked for
+        throw;
+      }
+    } else {
+      stored = s.look_fd >= 0 ? StoredAttributeBitsAt(s.look_fd, host, name, is_dir)
+                              : StoredAttributeBits(host, name, is_dir);
+    }
     if (hs_decide) {
       if ((stored & kAttrHidden) && !(s.mask & kAttrHidden)) continue;
       if ((stored & kAttrSystem) && !(s.mask & kAttrSystem)) continue;
     }
     if (!have_stat && look(st) != 0) {
-      if (errno != ENOENT) host::DosError(HostOpKind::kRead);
+      if (errno != ENOENT) {
+        try {
+          host::DosError(HostOpKind::kRead);
+        } catch (...) {
+          s.ahead.Drop();
+          throw;
+        }
+      }
       continue;
     }
     uint8_t attr = stored;
@@ -165,6 +222,7 @@ bool NextEntry(Search& s, FindState& fs) {
     s.last = e.dos;
     s.has_last = true;
     ++s.pos;
+    if (s.look_ahead > 0) --s.look_ahead;
     return true;
   }
   return false;
@@ -231,6 +289,7 @@ int StartSearch(DirView* view, const std::string& host_dir, int dirfd, bool at_r
   s.at_root = at_root;
   s.label = label;
   s.generation = view->generation();
+  s.look_ahead = fs.look_ahead;
   fs.dir_id = {};
   if (dirfd < 0 && std::memchr(pat.data(), '?', pat.size()) != nullptr)
     s.look_fd = host::OpenDirQuiet(host_dir);

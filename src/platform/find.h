@@ -44,6 +44,12 @@ struct FindState {
   uint64_t size = 0;   // size in bytes (0 for directories)
   char name[13] = {};  // DOS name, NUL-terminated: "NAME.EXT", ".", ".."
 
+  // Set before FindFirst: how many entries the caller means to take at most
+  // (0: no telling). A directory listing then looks at up to that many of its
+  // entries at once instead of one per find; what each find answers, and
+  // which calls count, stay as one at a time.
+  size_t look_ahead = 0;
+
   // Filled by a tree walk's search (FindFirstInWalk): only the name and the
   // directory and label bits of `attr` (no stat or attribute read per file),
   // and `walk` for each entry; when the search ends, the view of the directory

@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -40,6 +41,14 @@ bool g_no_replace_unsupported = false;
 // Returns true when the seam fails this call; errno then holds the fault.
 bool Injected(HostCall kind) {
   int err = InjectedFault(kind);
+  if (err == 0) return false;
+  errno = err == kInjectedEnd ? EIO : err;
+  return true;
+}
+
+// Injected for a call numbered ahead (ReserveCalls).
+bool InjectedAs(HostCall kind, long nth) {
+  int err = InjectedFaultAs(kind, nth);
   if (err == 0) return false;
   errno = err == kInjectedEnd ? EIO : err;
   return true;
@@ -383,6 +392,15 @@ int OpenDirAt(int dirfd, const std::string& name, bool follow) {
 
 int StatAt(int dirfd, const std::string& name, struct stat& st) {
   if (Injected(HostCall::kStat)) return -1;
+  return StatAtQuietFollow(dirfd, name, st);
+}
+
+int StatAtAs(long nth, int dirfd, const std::string& name, struct stat& st) {
+  if (InjectedAs(HostCall::kStat, nth)) return -1;
+  return StatAtQuietFollow(dirfd, name, st);
+}
+
+int StatAtQuietFollow(int dirfd, const std::string& name, struct stat& st) {
   if (::fstatat(dirfd, name.c_str(), &st, 0) == 0) return 0;
   if (errno == ENOENT && ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
   return -1;
@@ -487,8 +505,9 @@ namespace {
 // then not asked again.
 long GetXattrAt(int dirfd, const std::string& name, char* buf, size_t size) {
 #ifdef __linux__
-  static bool missing = false;
-  if (!missing) {
+  // Asked from several threads at once when many entries are looked at.
+  static std::atomic<bool> missing{false};
+  if (!missing.load(std::memory_order_relaxed)) {
     constexpr long kGetXattrAt = 464;  // the same number on every architecture
     struct {
       uint64_t value;
@@ -497,7 +516,7 @@ long GetXattrAt(int dirfd, const std::string& name, char* buf, size_t size) {
     } args = {reinterpret_cast<uintptr_t>(buf), static_cast<uint32_t>(size), 0};
     const long n = ::syscall(kGetXattrAt, dirfd, name.c_str(), 0, kAttrName, &args, sizeof args);
     if (n >= 0 || errno != ENOSYS) return n;
-    missing = true;
+    missing.store(true, std::memory_order_relaxed);
   }
 #endif
   (void)dirfd;
@@ -512,6 +531,15 @@ long GetXattrAt(int dirfd, const std::string& name, char* buf, size_t size) {
 
 long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size) {
   if (Injected(HostCall::kXattr)) return -1;
+  return GetDosAttribAtQuiet(dirfd, name, buf, size);
+}
+
+long GetDosAttribAtAs(long nth, int dirfd, const std::string& name, char* buf, size_t size) {
+  if (InjectedAs(HostCall::kXattr, nth)) return -1;
+  return GetDosAttribAtQuiet(dirfd, name, buf, size);
+}
+
+long GetDosAttribAtQuiet(int dirfd, const std::string& name, char* buf, size_t size) {
   if (!g_xattr_unsupported) {
     const long n = GetXattrAt(dirfd, name, buf, size);
     if (n >= 0 || errno != ENOSYS) return n;
@@ -928,5 +956,13 @@ long ReadQuiet(int fd, void* buf, size_t count) { return ::read(fd, buf, count);
 long WriteQuiet(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
 
 void CloseQuiet(int fd) { ::close(fd); }
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? static_cast<unsigned>(n) : 1u;
+}
 
 }  // namespace dos::host

@@ -1,7 +1,8 @@
 #pragma once
 // The one place where the platform layer calls the host (only the helper
-// threads of read-ahead and write-behind start through std::thread, in
-// block_ring.cpp). A wrapper of a call the user's files depend on first asks
+// threads of read-ahead and write-behind, in block_ring.cpp and
+// read_ahead.cpp, and those that look at many directory entries at once, in
+// entry_looks.cpp, start through std::thread). A wrapper of a call the user's files depend on first asks
 // the fault-injection seam whether to fail, then makes the system call; the
 // ones named Quiet, and the bookkeeping each says is outside the seam, make the
 // call alone. On failure a wrapper returns -1 (or false / nullptr) with errno
@@ -214,6 +215,10 @@ int OpenDirQuiet(const std::string& path);
 /// back to the link itself when it dangles), LstatAt never does. Each counts as
 /// a "stat".
 int StatAt(int dirfd, const std::string& name, struct stat& st);
+/// StatAt as the stat numbered `nth` (ReserveCalls), for a look made on
+/// another thread; StatAtQuietFollow is its call alone, outside the seam.
+int StatAtAs(long nth, int dirfd, const std::string& name, struct stat& st);
+int StatAtQuietFollow(int dirfd, const std::string& name, struct stat& st);
 int LstatAt(int dirfd, const std::string& name, struct stat& st);
 /// LstatAt, and whether the directory `name` is the root of a mount (as
 /// StatMountRoot). Counts as a "stat".
@@ -232,6 +237,10 @@ int ChmodAt(int dirfd, const std::string& name, unsigned mode, bool follow);
 int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const std::string& to);
 /// GetDosAttrib and SetDosAttrib of `name` in the directory `dirfd`.
 long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size);
+/// GetDosAttribAt as the xattr call numbered `nth` (ReserveCalls), for a look
+/// made on another thread; GetDosAttribAtQuiet is its call alone.
+long GetDosAttribAtAs(long nth, int dirfd, const std::string& name, char* buf, size_t size);
+long GetDosAttribAtQuiet(int dirfd, const std::string& name, char* buf, size_t size);
 int SetDosAttribAt(int dirfd, const std::string& name, const char* value, size_t size);
 /// Removes user.DOSATTRIB of `name` in `dirfd` (an "xattr" call).
 int RemoveDosAttribAt(int dirfd, const std::string& name);
@@ -374,5 +383,8 @@ void EndWithParent();
 long ReadQuiet(int fd, void* buf, size_t count);
 long WriteQuiet(int fd, const void* buf, size_t count);
 void CloseQuiet(int fd);
+
+/// The processors this process may run on (its affinity mask; at least 1).
+unsigned UsableProcessors();
 
 }  // namespace dos::host

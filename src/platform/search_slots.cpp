@@ -36,6 +36,7 @@ void ReleaseSlot(int slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) return;
   DirView* view = slots[slot].walk ? slots[slot].view : nullptr;
   host::CloseDir(slots[slot].look_fd);
+  slots[slot].ahead.Drop();
   slots[slot] = Search{};
   // The walk has left the directory; its view goes unless another search still
   // reads it.

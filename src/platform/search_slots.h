@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dir_view.h"
+#include "platform/entry_looks.h"
 
 namespace dos {
 
@@ -39,6 +40,10 @@ struct Search {
   // looked at (each look then resolves one name, not the whole path); -1 for
   // an exact-name find and where it could not be had (paths serve then).
   int look_fd = -1;
+  // How many more entries the caller means to take (FindState::look_ahead),
+  // and the looks made ahead at the entries it will come to.
+  size_t look_ahead = 0;
+  LooksAhead ahead;
 };
 
 /// A free slot, cleared and marked in use; its number.

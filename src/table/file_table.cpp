@@ -94,6 +94,9 @@ void DirectoryRead(const std::string& pattern, const SortOrder& order, FileTable
     // A re-read shows the directory as it is now, also one that another
     // program replaced since the last read.
     dos::FreshLook fresh;
+    // Every entry up to a full table is taken, and one more that tells it was
+    // full (and the volume label, which is not).
+    found.look_ahead = static_cast<size_t>(kMaxFiles - table.count()) + 2;
     rc = dos::FindFirst(pattern, dos::kAttrEvery, found);
   }
   while (rc == 0 && !table.full()) {

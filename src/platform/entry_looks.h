@@ -4,14 +4,11 @@
 // status, two host calls an entry that cost more than the rest of the read
 // together; made one after the other they wait on each other, made on a few
 // threads at once they overlap. The looks are made ahead of the search that
-// uses them, but each is taken, and each failure raised, where the search
-// comes to that entry, as if the call were made there:
-// - every call has the number it would have had one after the other (counted
-//   for the fault seam by kind, in the order of the entries), so an injected
-//   fault hits the same entry whatever the threads' timing;
-// - the calls of looks that the search never takes (it ended, or the view
-//   changed under it) are given back (ReturnCalls), so the counts after the
-//   search are those of the calls it used.
+// uses them, but each answer is taken where the search comes to that entry,
+// as if the call were made there: it is counted then, for the fault seam
+// (host::TakeCallMadeAhead), so an injected fault hits the same entry whatever
+// the threads' timing, and a look the search never comes to counts for
+// nothing. Both calls only read, so one made and not used changes nothing.
 // The threads make the two calls and nothing else; what an answer means
 // (DosError, a critical error) is worked out on the search's own thread.
 
@@ -31,37 +28,29 @@ struct EntryLook {
   long attr_n = -1;        // the attribute read's answer, its errno and value
   int attr_err = 0;
   char attr[64] = {};
-  int stat_rc = -1;        // the status's answer and errno
+  int stat_rc = -1;  // the status's answer and errno
   int stat_err = 0;
   struct stat st {};
-  bool attr_taken = false;  // the search has used the answer
-  bool stat_taken = false;
 };
 
 /// The looks made ahead of one search, taken in order.
 class LooksAhead {
  public:
-  LooksAhead() = default;
-  LooksAhead(LooksAhead&&) = default;
-  LooksAhead& operator=(LooksAhead&&) = default;
-
-  /// Makes the looks of `looks` (pos, name and read_attr filled) in the
-  /// directory `dirfd`, replacing any looks not yet taken (given back first).
+  /// Makes the looks of `looks` (pos, name and read_attr filled, in the order
+  /// of the view) in the directory `dirfd`, in place of any not yet taken.
   void Make(int dirfd, std::vector<EntryLook> looks);
 
-  /// The look at the entry at `pos`, or nullptr when there is none. Looks at
-  /// entries before `pos` that were not taken are given back first.
+  /// The look at the entry at `pos`, or nullptr when there is none; looks at
+  /// entries before `pos` are passed over for good.
   EntryLook* At(size_t pos);
 
   /// True when no look is left to take.
   bool empty() const { return next_ >= looks_.size(); }
 
-  /// Gives back the calls of every look not taken, and forgets them all.
+  /// Forgets every look (the view changed under the search, or it ended).
   void Drop();
 
  private:
-  void GiveBack(EntryLook& look);
-
   std::vector<EntryLook> looks_;
   size_t next_ = 0;
 };

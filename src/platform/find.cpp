@@ -163,7 +163,7 @@ bool NextEntry(Search& s, FindState& fs) {
     EntryLook* ahead = nullptr;
     auto look = [&](struct stat& st) {
       if (ahead != nullptr) {
-        ahead->stat_taken = true;
+        if (host::TakeCallMadeAhead(HostCall::kStat) != 0) return -1;
         st = ahead->st;
         errno = ahead->stat_err;
         return ahead->stat_rc;
@@ -185,14 +185,10 @@ bool NextEntry(Search& s, FindState& fs) {
     if (!have_stat && s.look_fd >= 0 && !hs_decide && s.look_ahead > 1)
       ahead = LookAheadFor(s, dirs_wanted);
     uint8_t stored;
-    if (ahead != nullptr && ahead->read_attr) {
-      ahead->attr_taken = true;
-      try {
-        stored = StoredAttributeBitsRead(name, is_dir, ahead->attr_n, ahead->attr_err, ahead->attr);
-      } catch (...) {
-        s.ahead.Drop();  // the status of this entry and every later look were never asked for
-        throw;
-      }
+    if (ahead != nullptr && ahead->read_attr && !AttributeBitsInMemory(host)) {
+      const bool failed = host::TakeCallMadeAhead(HostCall::kXattr) != 0;
+      stored = StoredAttributeBitsRead(name, is_dir, failed ? -1 : ahead->attr_n,
+                                       failed ? errno : ahead->attr_err, ahead->attr);
     } else {
       stored = s.look_fd >= 0 ? StoredAttributeBitsAt(s.look_fd, host, name, is_dir)
                               : StoredAttributeBits(host, name, is_dir);
@@ -202,14 +198,7 @@ bool NextEntry(Search& s, FindState& fs) {
       if ((stored & kAttrSystem) && !(s.mask & kAttrSystem)) continue;
     }
     if (!have_stat && look(st) != 0) {
-      if (errno != ENOENT) {
-        try {
-          host::DosError(HostOpKind::kRead);
-        } catch (...) {
-          s.ahead.Drop();
-          throw;
-        }
-      }
+      if (errno != ENOENT) host::DosError(HostOpKind::kRead);
       continue;
     }
     uint8_t attr = stored;

@@ -46,14 +46,6 @@ bool Injected(HostCall kind) {
   return true;
 }
 
-// Injected for a call numbered ahead (ReserveCalls).
-bool InjectedAs(HostCall kind, long nth) {
-  int err = InjectedFaultAs(kind, nth);
-  if (err == 0) return false;
-  errno = err == kInjectedEnd ? EIO : err;
-  return true;
-}
-
 // An open that must reach a regular file: anything else (a FIFO, which would
 // block the program for good, a socket, a device) is closed and refused with
 // EACCES. The file's status goes to `status` when it is asked for. The descriptor was opened with
@@ -395,11 +387,6 @@ int StatAt(int dirfd, const std::string& name, struct stat& st) {
   return StatAtQuietFollow(dirfd, name, st);
 }
 
-int StatAtAs(long nth, int dirfd, const std::string& name, struct stat& st) {
-  if (InjectedAs(HostCall::kStat, nth)) return -1;
-  return StatAtQuietFollow(dirfd, name, st);
-}
-
 int StatAtQuietFollow(int dirfd, const std::string& name, struct stat& st) {
   if (::fstatat(dirfd, name.c_str(), &st, 0) == 0) return 0;
   if (errno == ENOENT && ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
@@ -534,10 +521,7 @@ long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size) 
   return GetDosAttribAtQuiet(dirfd, name, buf, size);
 }
 
-long GetDosAttribAtAs(long nth, int dirfd, const std::string& name, char* buf, size_t size) {
-  if (InjectedAs(HostCall::kXattr, nth)) return -1;
-  return GetDosAttribAtQuiet(dirfd, name, buf, size);
-}
+int TakeCallMadeAhead(HostCall kind) { return Injected(kind) ? -1 : 0; }
 
 long GetDosAttribAtQuiet(int dirfd, const std::string& name, char* buf, size_t size) {
   if (!g_xattr_unsupported) {

@@ -215,9 +215,8 @@ int OpenDirQuiet(const std::string& path);
 /// back to the link itself when it dangles), LstatAt never does. Each counts as
 /// a "stat".
 int StatAt(int dirfd, const std::string& name, struct stat& st);
-/// StatAt as the stat numbered `nth` (ReserveCalls), for a look made on
-/// another thread; StatAtQuietFollow is its call alone, outside the seam.
-int StatAtAs(long nth, int dirfd, const std::string& name, struct stat& st);
+/// StatAt's call alone, outside the seam: for a look made ahead (see
+/// TakeCallMadeAhead).
 int StatAtQuietFollow(int dirfd, const std::string& name, struct stat& st);
 int LstatAt(int dirfd, const std::string& name, struct stat& st);
 /// LstatAt, and whether the directory `name` is the root of a mount (as
@@ -237,10 +236,14 @@ int ChmodAt(int dirfd, const std::string& name, unsigned mode, bool follow);
 int RenameNoReplaceAt(int from_dir, const std::string& from, int to_dir, const std::string& to);
 /// GetDosAttrib and SetDosAttrib of `name` in the directory `dirfd`.
 long GetDosAttribAt(int dirfd, const std::string& name, char* buf, size_t size);
-/// GetDosAttribAt as the xattr call numbered `nth` (ReserveCalls), for a look
-/// made on another thread; GetDosAttribAtQuiet is its call alone.
-long GetDosAttribAtAs(long nth, int dirfd, const std::string& name, char* buf, size_t size);
+/// GetDosAttribAt's call alone, outside the seam: for a look made ahead.
 long GetDosAttribAtQuiet(int dirfd, const std::string& name, char* buf, size_t size);
+/// A read-only call (a "stat" or an "xattr" read) made ahead of its turn
+/// outside the seam, on another thread, is counted here when its answer is
+/// used, as if it were made now: 0, or -1 with errno when the seam fails this
+/// call (its answer is then not used). So every call has the number and the
+/// fault it would have had one after the other, whatever the threads' timing.
+int TakeCallMadeAhead(HostCall kind);
 int SetDosAttribAt(int dirfd, const std::string& name, const char* value, size_t size);
 /// Removes user.DOSATTRIB of `name` in `dirfd` (an "xattr" call).
 int RemoveDosAttribAt(int dirfd, const std::string& name);

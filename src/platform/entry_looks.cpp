@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <system_error>
-#include <thread>
 
 #include "platform/host_calls.h"
 
@@ -28,36 +26,41 @@ void LookAt(int dirfd, EntryLook& l) {
   l.stat_err = l.stat_rc != 0 ? errno : 0;
 }
 
+// The looks to make, shared by the threads, each taking kChunk at a time.
+struct Work {
+  int dirfd;
+  EntryLook* looks;
+  size_t count;
+  std::atomic<size_t> taken;
+};
+
+void* RunWork(void* arg) {
+  Work& w = *static_cast<Work*>(arg);
+  for (;;) {
+    const size_t from = w.taken.fetch_add(kChunk, std::memory_order_relaxed);
+    if (from >= w.count) return nullptr;
+    const size_t to = std::min(w.count, from + kChunk);
+    for (size_t i = from; i < to; ++i) LookAt(w.dirfd, w.looks[i]);
+  }
+}
+
 }  // namespace
 
 void LooksAhead::Make(int dirfd, std::vector<EntryLook> looks) {
   looks_ = std::move(looks);
   next_ = 0;
-  const size_t count = looks_.size();
-  std::atomic<size_t> taken{0};
-  auto run = [&] {
-    for (;;) {
-      const size_t from = taken.fetch_add(kChunk, std::memory_order_relaxed);
-      if (from >= count) return;
-      const size_t to = std::min(count, from + kChunk);
-      for (size_t i = from; i < to; ++i) LookAt(dirfd, looks_[i]);
-    }
-  };
+  Work work{dirfd, looks_.data(), looks_.size(), {0}};
   unsigned threads = 1;
-  if (count >= kLooksForThreads) {
-    threads = std::min({kMaxThreads, host::UsableProcessors(),
-                        static_cast<unsigned>(count / kPerThread)});
+  if (work.count >= kLooksForThreads) {
+    threads = std::min(
+        {kMaxThreads, host::UsableProcessors(), static_cast<unsigned>(work.count / kPerThread)});
   }
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;  // the host starts no more threads: the rest is done here
-    }
-  }
-  run();
-  for (std::thread& h : helpers) h.join();
+  pthread_t helpers[kMaxThreads];
+  unsigned started = 0;
+  while (started + 1 < threads && host::StartSmallThread(&RunWork, &work, helpers[started]))
+    ++started;  // a thread the host will not start leaves its share to the others
+  RunWork(&work);
+  for (unsigned t = 0; t < started; ++t) host::JoinThread(helpers[t]);
 }
 
 EntryLook* LooksAhead::At(size_t pos) {

@@ -949,4 +949,15 @@ unsigned UsableProcessors() {
   return n > 0 ? static_cast<unsigned>(n) : 1u;
 }
 
+bool StartSmallThread(void* (*run)(void*), void* arg, pthread_t& thread) {
+  pthread_attr_t attr;
+  if (::pthread_attr_init(&attr) != 0) return false;
+  ::pthread_attr_setstacksize(&attr, 64 * 1024);
+  const bool started = ::pthread_create(&thread, &attr, run, arg) == 0;
+  ::pthread_attr_destroy(&attr);
+  return started;
+}
+
+void JoinThread(pthread_t thread) { ::pthread_join(thread, nullptr); }
+
 }  // namespace dos::host

@@ -1,8 +1,7 @@
 #pragma once
 // The one place where the platform layer calls the host (only the helper
-// threads of read-ahead and write-behind, in block_ring.cpp and
-// read_ahead.cpp, and those that look at many directory entries at once, in
-// entry_looks.cpp, start through std::thread). A wrapper of a call the user's files depend on first asks
+// threads of read-ahead and write-behind start through std::thread, in
+// block_ring.cpp and read_ahead.cpp). A wrapper of a call the user's files depend on first asks
 // the fault-injection seam whether to fail, then makes the system call; the
 // ones named Quiet, and the bookkeeping each says is outside the seam, make the
 // call alone. On failure a wrapper returns -1 (or false / nullptr) with errno
@@ -12,6 +11,7 @@
 // EEXIST) look at errno before calling DosError().
 
 #include <dirent.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -389,5 +389,11 @@ void CloseQuiet(int fd);
 
 /// The processors this process may run on (its affinity mask; at least 1).
 unsigned UsableProcessors();
+
+/// Starts `run(arg)` on a thread with a small stack (64 KiB: for a few host
+/// calls, nothing deep, and nothing that allocates), so that starting it costs
+/// little; false when the host starts none. JoinThread waits for its end.
+bool StartSmallThread(void* (*run)(void*), void* arg, pthread_t& thread);
+void JoinThread(pthread_t thread);
 
 }  // namespace dos::host

@@ -40,15 +40,15 @@ class LooksAhead : public ScratchDrive {
   // Finds up to `take` entries of `pattern` as the directory read does (with
   // look_ahead) or one look per find (without), calling `between` after each.
   Outcome Search(const std::string& pattern, size_t take, bool ahead, const char* faults,
-           const std::function<void(size_t)>& between = {}) {
+                 const std::function<void(size_t)>& between = {}) {
     Outcome run;
     EXPECT_TRUE(dos::ParseFaults(faults)) << faults;
     dos::StartCountingCalls();
     try {
       dos::FindState fs;
       fs.look_ahead = ahead ? take + 1 : 0;
-      for (int r = dos::FindFirst(pattern, dos::kAttrEvery, fs);
-           r == 0 && run.names.size() < take; r = dos::FindNext(fs)) {
+      for (int r = dos::FindFirst(pattern, dos::kAttrEvery, fs); r == 0 && run.names.size() < take;
+           r = dos::FindNext(fs)) {
         run.names.push_back(std::string(fs.name) + " " + std::to_string(fs.attr) + " " +
                             std::to_string(fs.size) + " " + std::to_string(fs.date));
         if (between) between(run.names.size());
@@ -73,9 +73,16 @@ TEST_F(LooksAhead, EveryFindAndEveryFailureAsOneLookAtATime) {
   // Failures at the first look, in the middle of the first batch, in a later
   // one, and from some call on; an entry gone since the listing (ENOENT) is
   // passed over.
-  const char* faults[] = {"",           "stat:1:EIO",      "xattr:1:EIO",      "stat:700:EIO",
-                          "xattr:700:EBADMSG", "stat:1200:EIO",  "stat:700+:EIO",
-                          "xattr:30+:EIO",     "stat:40:ENOENT", "xattr:41:ENOENT",
+  const char* faults[] = {"",
+                          "stat:1:EIO",
+                          "xattr:1:EIO",
+                          "stat:700:EIO",
+                          "xattr:700:EBADMSG",
+                          "stat:1200:EIO",
+                          "stat:700+:EIO",
+                          "xattr:30+:EIO",
+                          "stat:40:ENOENT",
+                          "xattr:41:ENOENT",
                           "stat:1023:ENOMEDIUM"};
   for (size_t take : {size_t{1024}, size_t{3}, size_t{1600}}) {
     for (const char* f : faults) {

@@ -45,7 +45,7 @@ for r in $ROWS; do
         (cd "$DIR/s" && seq -f 'f%07g.txt' 1 "$n" | xargs touch)
         printf X > "$DIR/keys"
         FILEWARD_DRIVES="C=$DIR/s" row start-up "$n entries" \
-          "sh -c 'cd $DIR/s && exec $BIN < $DIR/keys'" "ls -f $DIR/s"
+          "$BIN $DIR/s < $DIR/keys" "ls -f $DIR/s"
         rm -rf "$DIR/s"
       done
       ;;

@@ -52,8 +52,8 @@ void LooksAhead::Make(int dirfd, std::vector<EntryLook> looks) {
   Work work{dirfd, looks_.data(), looks_.size(), {0}};
   unsigned threads = 1;
   if (work.count >= kLooksForThreads) {
-    threads = std::min(
-        {kMaxThreads, host::UsableProcessors(), static_cast<unsigned>(work.count / kPerThread)});
+    threads = std::min({kMaxThreads, static_cast<unsigned>(host::AvailableProcessors()),
+                        static_cast<unsigned>(work.count / kPerThread)});
   }
   pthread_t helpers[kMaxThreads];
   unsigned started = 0;

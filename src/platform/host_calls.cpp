@@ -941,19 +941,17 @@ long WriteQuiet(int fd, const void* buf, size_t count) { return ::write(fd, buf,
 
 void CloseQuiet(int fd) { ::close(fd); }
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int n = CPU_COUNT(&set);
-  return n > 0 ? static_cast<unsigned>(n) : 1u;
-}
-
 bool StartSmallThread(void* (*run)(void*), void* arg, pthread_t& thread) {
   pthread_attr_t attr;
   if (::pthread_attr_init(&attr) != 0) return false;
   ::pthread_attr_setstacksize(&attr, 64 * 1024);
+  // Every signal blocked on the new thread (it inherits the mask): the
+  // program's handlers run on its own thread, where they expect to.
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
   const bool started = ::pthread_create(&thread, &attr, run, arg) == 0;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   ::pthread_attr_destroy(&attr);
   return started;
 }

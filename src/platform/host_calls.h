@@ -387,9 +387,6 @@ long ReadQuiet(int fd, void* buf, size_t count);
 long WriteQuiet(int fd, const void* buf, size_t count);
 void CloseQuiet(int fd);
 
-/// The processors this process may run on (its affinity mask; at least 1).
-unsigned UsableProcessors();
-
 /// Starts `run(arg)` on a thread with a small stack (64 KiB: for a few host
 /// calls, nothing deep, and nothing that allocates), so that starting it costs
 /// little; false when the host starts none. JoinThread waits for its end.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <optional>
 #include <vector>
 
@@ -69,10 +70,10 @@ std::optional<Running> Start(const WorkerItems& items, int i) {
 WorkerResult Reap(Running& r) {
   WorkerResult result;
   result.bytes = std::move(r.bytes);
-  // -1 only for a pid that is no child of ours (any more): taken as status 0.
-  int status = host::WaitChild(r.pid);
-  if (status < 0) status = 0;
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 255) {
+  // -1 only for a pid that is no child of ours (any more): its status is
+  // unknown, so the item is lost, never taken as done.
+  const int status = host::WaitChild(r.pid);
+  if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) != 255) {
     result.status = WEXITSTATUS(status);
   } else {
     result.lost = true;
@@ -84,7 +85,34 @@ WorkerResult Reap(Running& r) {
 
 int ProcessorCount() { return host::AvailableProcessors(); }
 
+namespace {
+
+// SIGCHLD at its default action while workers run: a program started with it
+// ignored (a parent may leave it so, and exec keeps it) would have every
+// worker's status thrown away before it is waited for.
+class ChildStatusKept {
+ public:
+  ChildStatusKept() {
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    saved_ = host::SignalAction(SIGCHLD, &dfl, &old_) == 0;
+  }
+  ~ChildStatusKept() {
+    if (saved_) host::SignalAction(SIGCHLD, &old_, nullptr);
+  }
+  ChildStatusKept(const ChildStatusKept&) = delete;
+  ChildStatusKept& operator=(const ChildStatusKept&) = delete;
+
+ private:
+  struct sigaction old_ = {};
+  bool saved_ = false;
+};
+
+}  // namespace
+
 void RunWorkerItems(const WorkerItems& items) {
+  const ChildStatusKept kept;
   std::vector<std::optional<WorkerResult>> results(static_cast<size_t>(items.count));
   std::vector<Running> running;
   int next = 0;       // the next item to start

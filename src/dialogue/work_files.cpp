@@ -45,6 +45,18 @@ int SlotGuard::Abandon() {
   return handle > 0 ? dos::FileAbandon(handle) : 0;
 }
 
+int SlotGuard::Finish() {
+  const int handle = slot_;
+  slot_ = 0;
+  return handle > 0 ? dos::FileFinish(handle) : 0;
+}
+
+int SlotGuard::Discard() {
+  const int handle = slot_;
+  slot_ = 0;
+  return handle > 0 ? dos::FileDiscard(handle) : 0;
+}
+
 void CriticalErrorCleanup() {
   // Closing only: a partly written new output stays on disk as far as it got.
   // An output that was to replace an older file is dropped instead, and the

@@ -47,6 +47,15 @@ class SlotGuard {
   /// As Close, through dos::FileAbandon: an output left unfinished.
   int Abandon();
 
+  /// As Close, through dos::FileFinish: an output that is dropped when its
+  /// close fails.
+  int Finish();
+
+  /// As Close, through dos::FileDiscard: an output stopped or failed half way,
+  /// dropped (a new file deleted from the directory it was made in, an older
+  /// file it was to replace left as it was).
+  int Discard();
+
  private:
   int& slot_;
   AtReturn at_return_;

@@ -114,9 +114,7 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   // deleted (a replacement leaves the old file as it was).
   auto drop_copy = [&] {
     g_stop_flag = true;
-    const bool replacing = dos::FileReplaces(slots.copy_destination);
-    copy.Abandon();
-    if (!replacing) dos::FileDelete(destination);
+    copy.Discard();
   };
   ProgressLine progress(dos::FileSizeAtOpen(slots.copy_source));
   int64_t copied = 0;
@@ -134,11 +132,9 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
     }
     progress.Finish();
     const bool write_failed = dos::TransferWriteFailed();
-    const bool replacing = dos::FileReplaces(slots.copy_destination);
     g_stop_flag = true;
-    copy.Abandon();
+    copy.Discard();
     ShowMessage(write_failed ? "Disk is full..." : "Cannot read source file.");
-    if (!replacing) dos::FileDelete(destination);
     break;
   }
   progress.Finish();
@@ -153,13 +149,9 @@ void CopyOneFile(CommandContext& context, int index, const std::string& destinat
   // File systems that report write failures late report them at the close:
   // the copy on disk may be short, so it goes as a failed write does (a
   // replacement that fails to close has already given way to the old file).
-  if (slots.copy_destination != 0) {
-    const bool replacing = dos::FileReplaces(slots.copy_destination);
-    if (copy.Close() != 0) {
-      g_stop_flag = true;
-      ShowMessage("Disk is full...");
-      if (!replacing) dos::FileDelete(destination);
-    }
+  if (slots.copy_destination != 0 && copy.Finish() != 0) {
+    g_stop_flag = true;
+    ShowMessage("Disk is full...");
   }
 }
 

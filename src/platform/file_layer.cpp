@@ -16,6 +16,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/drive_table.h"
+#include "platform/find.h"
 #include "platform/host_calls.h"
 #include "platform/host_transfer.h"
 #include "platform/printer.h"
@@ -54,6 +55,16 @@ struct Handle {
   std::optional<Replacement> replacement;
   DirView* view = nullptr;
   Name11 view_name{};
+  // A file made, or written in place, through this handle (no replacement): a
+  // handle of the directory its entry stands in, the entry's host name, and
+  // the entry's identity when it was there before (a new entry's is the
+  // file's own). FileDiscard drops that entry from that directory, also when
+  // another program has renamed the directory away meanwhile, and only while
+  // the entry is still the one written; `view` and `view_name` name it in the
+  // directory's view.
+  int entry_dir = -1;
+  std::string entry_name;
+  HostIdentity entry_id;
 };
 
 std::vector<Handle> g_handles;
@@ -342,6 +353,8 @@ int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
   if (loc.index >= 0) {
     struct stat st;
     if (host::LstatAt(dir, loc.host_name, st) != 0) return Fail(host::DosError(HostOpKind::kRead));
+    // The entry as it stands (a link itself, not its target).
+    HostIdentity entry_id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     const bool link = S_ISLNK(st.st_mode);
     if (link && !replace_links && host::StatAt(dir, loc.host_name, st) != 0)
       return Fail(host::DosError(HostOpKind::kRead));
@@ -349,7 +362,10 @@ int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
     if (link && replace_links) {
       CheckWritable(loc);
       fd = BeginReplacement(dir, loc.host, loc.host_name, nullptr, replacement);
-      if (fd < 0 && (fd = ReplaceLink(loc)) < 0) return -1;
+      if (fd < 0) {
+        if ((fd = ReplaceLink(loc)) < 0) return -1;
+        entry_id = {};  // a new file in the link's place: its identity is the file's
+      }
     } else {
       // Never the file the copy reads, under whatever name it is reached.
       if (source_fd >= 0 && SameHostFile(st, source_fd)) return Fail(kErrSharingViolation);
@@ -362,10 +378,14 @@ int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
         fd = BeginReplacement(dir, loc.host, loc.host_name, &st, replacement);
       if (fd < 0 && (fd = OpenInPlace(loc, no_follow, source_fd)) < 0) return -1;
     }
+    h.view = loc.parent;
+    h.view_name = loc.name;
     if (replacement.slot >= 0) {
       h.replacement = std::move(replacement);
-      h.view = loc.parent;
-      h.view_name = loc.name;
+    } else {
+      h.entry_name = loc.host_name;
+      h.entry_id = entry_id;
+      h.entry_dir = loc.parent_fd.Release();
     }
   } else {
     CheckWritable(loc);
@@ -382,6 +402,10 @@ int CreateFile(std::string_view name, CreateLinks links, int copy_of) {
     if (r != 0) return Fail(r);
     loc.parent->Bind(loc.name, host_name, false, dir);
     host::StampWithFixedClock(loc.parent_host);  // the new entry changed its directory
+    h.view = loc.parent;
+    h.view_name = loc.name;
+    h.entry_name = host_name;
+    h.entry_dir = loc.parent_fd.Release();
   }
   h.fd = fd;
   h.host_dir = loc.parent_host;
@@ -565,12 +589,47 @@ int FinishReplacing(Handle& closing) {
 
 }  // namespace
 
-int FileClose(int handle) {
+namespace {
+
+int CloseClosing(Handle& closing);
+int DropEntry(const Handle& closing, HostIdentity written);
+
+int CloseHandle(int handle, bool drop_on_failure) {
   if (handle >= 0 && handle < kFirstFileHandle) return 0;
   Handle* h = Get(handle);
   if (!h) return Fail(kErrInvalidHandle);
   Handle closing = *h;
   *h = Handle{};  // the handle is free whatever the close says
+  int r;
+  try {
+    r = CloseClosing(closing);
+  } catch (const CriticalError&) {
+    host::CloseDir(closing.entry_dir);
+    throw;
+  }
+  if (r != 0 && drop_on_failure && closing.entry_dir >= 0) {
+    // The error is the close's; a failed delete of the part changes nothing.
+    const int err = LastError();
+    try {
+      DropEntry(closing, closing.entry_id);
+    } catch (const CriticalError&) {
+    }
+    return Fail(err);
+  }
+  host::CloseDir(closing.entry_dir);
+  return r;
+}
+
+}  // namespace
+
+int FileClose(int handle) { return CloseHandle(handle, false); }
+
+int FileFinish(int handle) { return CloseHandle(handle, true); }
+
+namespace {
+
+// FileClose of a handle already taken from the table.
+int CloseClosing(Handle& closing) {
   if (closing.kind == Kind::kPrinter) {
     if (int r = ClosePrinter(closing.printer); r != 0) return Fail(r);
   } else if (closing.kind == Kind::kFile) {
@@ -605,6 +664,8 @@ int FileClose(int handle) {
   return 0;
 }
 
+}  // namespace
+
 int FileAbandon(int handle) {
   Handle* h = Get(handle);
   if (h == nullptr || !h->replacement) return FileClose(handle);
@@ -614,6 +675,55 @@ int FileAbandon(int handle) {
   host::Close(closing.fd);
   AbandonReplacement(*closing.replacement);
   return 0;
+}
+
+namespace {
+
+// Deletes the entry a file was made or written in place under (Handle::
+// entry_dir, entry_name), when it is still `written` (unknown: whatever stands
+// there, for a new file whose close already failed); the directory handle is
+// closed. 0, or the DOS error (the critical ones throw).
+int DropEntry(const Handle& closing, HostIdentity written) {
+  int r = 0;
+  struct stat now;
+  // Another program may have put an entry of its own under the name since:
+  // that one stays.
+  if (host::LstatAt(closing.entry_dir, closing.entry_name, now) == 0 &&
+      (!written.known() || HostIdentity{static_cast<uint64_t>(now.st_dev),
+                                        static_cast<uint64_t>(now.st_ino)} == written)) {
+    if (host::UnlinkAt(closing.entry_dir, closing.entry_name) == 0) {
+      ForgetAttributeBits(closing.host_dir + "/" + closing.entry_name);
+      if (closing.view != nullptr) closing.view->MarkGone(closing.view_name, closing.entry_dir);
+    } else {
+      const int err = errno;
+      host::CloseDir(closing.entry_dir);
+      errno = err;
+      return host::DosError(HostOpKind::kWrite);
+    }
+  }
+  host::CloseDir(closing.entry_dir);
+  return r;
+}
+
+}  // namespace
+
+int FileDiscard(int handle) {
+  Handle* h = Get(handle);
+  if (h == nullptr || h->replacement || h->entry_dir < 0) return FileAbandon(handle);
+  Handle closing = *h;
+  *h = Handle{};
+  HostIdentity written = closing.entry_id;
+  struct stat st;
+  if (!written.known() && host::FstatQuiet(closing.fd, st) == 0)
+    written = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  // What the close says no longer matters: the contents are dropped.
+  host::Close(closing.fd);
+  if (!written.known()) {
+    host::CloseDir(closing.entry_dir);
+    return 0;
+  }
+  const int r = DropEntry(closing, written);
+  return r != 0 ? Fail(r) : 0;
 }
 
 bool FileReplaces(int handle) {

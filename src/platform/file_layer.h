@@ -113,11 +113,29 @@ bool TransferWriteFailed();
 /// old file stays as it was, the temporary is removed, and the result is -1.
 int FileClose(int handle);
 
+/// FileClose of an output, which is dropped when the close fails (a failed
+/// write: the file on disk may be short): a new file or one written in place
+/// is deleted as FileDiscard deletes it (a new file whatever stands under its
+/// name in the directory it was made in, since its identity is not known once
+/// closed); a replacement has given way to the old file already. Other
+/// handles: FileClose.
+int FileFinish(int handle);
+
 /// Closes without finishing: a replacement's temporary is removed and the old
 /// file is left as it was (0). Any other handle is closed as FileClose closes
 /// it, with its result: a new file stays as far as it was written. For the
 /// ways a write ends unfinished: a critical error, a damaged input.
 int FileAbandon(int handle);
+
+/// Closes without finishing and drops what was written: a replacement's
+/// temporary is removed and the old file left as it was; a file made through
+/// this handle, or written in place, is deleted, from the directory it was
+/// made in (through a handle of it kept since: also when that directory was
+/// renamed away meanwhile, never a file of the same name that took its place)
+/// and only while its entry is still the file written. 0, or -1 when the
+/// delete failed (the critical errors throw). Any other handle is closed as
+/// FileAbandon closes it. For an output stopped or failed half way.
+int FileDiscard(int handle);
 
 /// True when the handle writes a replacement of an existing file (FileCreate).
 bool FileReplaces(int handle);

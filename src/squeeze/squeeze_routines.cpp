@@ -98,11 +98,7 @@ class SqueezeProgress {
 
 // An output stopped by ESC goes as a failed one does, without a message: a
 // new file is deleted, an older file it was to replace stays as it was.
-void DropStoppedOutput(SlotGuard& out, int handle, const std::string& path) {
-  const bool replacing = dos::FileReplaces(handle);
-  out.Abandon();
-  if (!replacing) dos::FileDelete(path);
-}
+void DropStoppedOutput(SlotGuard& out) { out.Discard(); }
 
 }  // namespace
 
@@ -141,23 +137,22 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   const bool written = sink.Finish();
   if (source.stopped()) {
     progress.line().Stopped();
-    DropStoppedOutput(out, slots.squeeze_output, output_path);
+    DropStoppedOutput(out);
     return Outcome::kStop;
   }
   progress.line().Finish();
   // A network file system reports a cut connection at the input's close: the
   // bytes squeezed may not be the file's, so that close is a failed read.
   bool read_whole = true;
-  const bool replacing = dos::FileReplaces(slots.squeeze_output);
   if (status == EncodeStatus::kDone && written) {
     // A close that fails may have lost the last blocks: "done." only after the
     // output is safely closed, else it is a failed write like any other.
     read_whole = in.Close() == 0;
-    const bool output_closed = out.Close() == 0;
-    if (!output_closed) read_whole = true;  // the lost write is what is told
-    if (output_closed && read_whole) {
-      ConsoleOut("done.\n");
-      return Outcome::kDone;
+    if (read_whole) {
+      if (out.Finish() == 0) {
+        ConsoleOut("done.\n");
+        return Outcome::kDone;
+      }
     }
   }
   // A half-written squeezed file is worth nothing; do not leave it behind. An
@@ -165,8 +160,7 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   ShowMessage((status == EncodeStatus::kReadFailed || !read_whole) && written
                   ? "Read error. Cannot squeeze file."
                   : "Create or write error. Cannot squeeze file.");
-  out.Abandon();
-  if (!replacing) dos::FileDelete(output_path);
+  out.Discard();
   return Outcome::kStop;
 }
 
@@ -231,7 +225,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   source.Finish();
   if (source.stopped()) {
     progress.Stopped();
-    DropStoppedOutput(out, slots.squeeze_output, output_path);
+    DropStoppedOutput(out);
     return Outcome::kStop;
   }
   progress.Finish();

@@ -164,35 +164,62 @@ TEST(SwappedDirectories, TheTrashTakesNothingFromOutsideAndPutsNothingThere) {
   }
 }
 
-// A copy stopped by ESC (the progress line on) after another user swapped
-// the destination directory for a link to victim/ mid-copy (the program stops
-// itself at a write of the copy): dropping the unfinished copy touches nothing
-// of victim/, though victim/ holds a file of the copy's name.
-TEST(SwappedDirectories, ACopyStoppedByEscapeDropsNothingOutside) {
-  Fixture f = {{.path = "box/"},
-               {.path = "box/c/"},
-               {.path = "box/c/big.dat", .content = std::string(4 << 20, 'b')},
-               {.path = "box/d/"},
-               {.path = "box/d/out/"},
-               {.path = "victim/"},
-               {.path = "victim/big.dat", .content = "theirs"}};
-  TempTree tree(f);
-  const std::string root = tree.root();
-  const Manifest victim_before = TreeManifest(root + "/victim");
-  const LiveResult r =
-      RunLive({.keys = "CD:\\OUT\\\r\x1bX",
-               .cwd = root + "/box/c",
-               .env = SweepEnv(root + "/box/c", "write:1:SIGSTOP",
-                               {"FILEWARD_DRIVES=C=" + root + "/box/c,D=" + root + "/box/d",
-                                "FILEWARD_PROGRESS=on", "FILEWARD_PROGRESS_STEP_MS=1000"}),
-               .on_stop = [&](pid_t) {
-                 fs::rename(root + "/box/d/out", root + "/box/d/out.old");
-                 fs::create_directory_symlink(root + "/victim", root + "/box/d/out");
-               }});
-  EXPECT_EQ(r.stops, 1) << Visible(r.out);
-  EXPECT_NE(r.out.find(", stopped."), std::string::npos) << Visible(r.out);
-  EXPECT_EQ(r.exit_code, 1) << Visible(r.out);
-  EXPECT_EQ(ManifestDiff(victim_before, TreeManifest(root + "/victim")), "");
+// A copy stopped half way (by ESC with the progress line on, or by a full
+// disk) after another user moved the destination directory aside mid-copy (the
+// program stops itself at a write of the copy) and put in its place a link to
+// victim/ or a directory of their own, each holding a file of the copy's name:
+// the unfinished copy is dropped from the directory it was made in, the moved
+// one, and nothing of theirs is touched.
+TEST(SwappedDirectories, ACopyStoppedHalfWayDropsItsPartAndNothingElse) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* faults;
+    const char* told;  // on the screen
+    bool link;         // the swap puts a link to victim/ in place, else a directory
+  } cases[] = {
+      {"ESC, a link put in place", "CD:\\OUT\\\r\x1bX", "write:1:SIGSTOP", ", stopped.", true},
+      {"ESC, a directory put in place", "CD:\\OUT\\\r\x1bX", "write:1:SIGSTOP", ", stopped.",
+       false},
+      {"full disk, a directory put in place", "CD:\\OUT\\\rX", "write:1:SIGSTOP,write:2+:ENOSPC",
+       "Disk is full", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f = {{.path = "box/"},
+                 {.path = "box/c/"},
+                 {.path = "box/c/big.dat", .content = std::string(4 << 20, 'b')},
+                 {.path = "box/d/"},
+                 {.path = "box/d/out/"},
+                 {.path = "victim/"},
+                 {.path = "victim/big.dat", .content = "theirs"}};
+    TempTree tree(f);
+    const std::string root = tree.root();
+    const Manifest victim_before = TreeManifest(root + "/victim");
+    const LiveResult r =
+        RunLive({.keys = c.keys,
+                 .cwd = root + "/box/c",
+                 .env = SweepEnv(root + "/box/c", c.faults,
+                                 {"FILEWARD_DRIVES=C=" + root + "/box/c,D=" + root + "/box/d",
+                                  "FILEWARD_PROGRESS=on", "FILEWARD_PROGRESS_STEP_MS=1000"}),
+                 .on_stop = [&](pid_t) {
+                   fs::rename(root + "/box/d/out", root + "/box/d/out.old");
+                   if (c.link) {
+                     fs::create_directory_symlink(root + "/victim", root + "/box/d/out");
+                   } else {
+                     fs::create_directory(root + "/box/d/out");
+                     std::ofstream(root + "/box/d/out/big.dat") << "theirs";
+                   }
+                 }});
+    EXPECT_EQ(r.stops, 1) << Visible(r.out);
+    EXPECT_NE(r.out.find(c.told), std::string::npos) << Visible(r.out);
+    EXPECT_EQ(r.exit_code, 1) << Visible(r.out);
+    EXPECT_EQ(ManifestDiff(victim_before, TreeManifest(root + "/victim")), "");
+    if (!c.link) {
+      EXPECT_EQ(HostFile(tree, "box/d/out/big.dat"), "theirs");
+    }
+    EXPECT_FALSE(fs::exists(root + "/box/d/out.old/big.dat")) << "the part is left behind";
+  }
 }
 
 // The hunt still finds what lies inside the drive after the swap: the moved

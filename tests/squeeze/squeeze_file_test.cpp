@@ -130,6 +130,22 @@ TEST(SqueezeFile, Rows) {
        {{.path = "a.tqt", .exists = false},
         {.path = "c.tqt", .exists = false},
         {.path = "a.txt", .content = "aaa"}}},
+      // The input's close is its last word (a network file system reports a
+      // cut connection there): an older squeezed file stays as it was.
+      {"a failed close of the input is a failed read: the older output stays",
+       {{.path = "a.txt", .content = "aaa"}, {.path = "a.tqt", .content = "older"}},
+       {.args = {"--squeeze", "a.txt"}, .faults = "close:1:EACCES"},
+       "SQ: A.TXT  -->  A.TQT, scanning, analyzing, squeezing,\n" +
+           ScriptMsg("Read error. Cannot squeeze file."),
+       1,
+       {{.path = "a.tqt", .content = "older"}}},
+      {"a failed close of the input, no older output: none made",
+       {{.path = "a.txt", .content = "aaa"}},
+       {.args = {"--squeeze", "a.txt"}, .faults = "close:1:EACCES"},
+       "SQ: A.TXT  -->  A.TQT, scanning, analyzing, squeezing,\n" +
+           ScriptMsg("Read error. Cannot squeeze file."),
+       1,
+       {{.path = "a.tqt", .exists = false}}},
       {"every close failing (a full quota): the same, the input kept",
        {{.path = "big.bin", .content = big}},
        {.args = {"--squeeze", "big.bin"}, .faults = "close:1+:EDQUOT"},

@@ -30,32 +30,22 @@ bool SlotGuard::Hold(int handle) {
   return true;
 }
 
-int SlotGuard::Close() {
+int SlotGuard::Empty(int (*close)(int handle)) {
   // The close frees the handle whatever it answers, a critical error included:
   // emptied first, the slot never leads the clean-up to that number again (by
   // then it may stand for another file).
   const int handle = slot_;
   slot_ = 0;
-  return handle > 0 ? dos::FileClose(handle) : 0;
+  return handle > 0 ? close(handle) : 0;
 }
 
-int SlotGuard::Abandon() {
-  const int handle = slot_;
-  slot_ = 0;
-  return handle > 0 ? dos::FileAbandon(handle) : 0;
-}
+int SlotGuard::Close() { return Empty(dos::FileClose); }
 
-int SlotGuard::Finish() {
-  const int handle = slot_;
-  slot_ = 0;
-  return handle > 0 ? dos::FileFinish(handle) : 0;
-}
+int SlotGuard::Abandon() { return Empty(dos::FileAbandon); }
 
-int SlotGuard::Discard() {
-  const int handle = slot_;
-  slot_ = 0;
-  return handle > 0 ? dos::FileDiscard(handle) : 0;
-}
+int SlotGuard::Finish() { return Empty(dos::FileFinish); }
+
+int SlotGuard::Discard() { return Empty(dos::FileDiscard); }
 
 void CriticalErrorCleanup() {
   // Closing only: a partly written new output stays on disk as far as it got.

@@ -57,6 +57,9 @@ class SlotGuard {
   int Discard();
 
  private:
+  // Empties the slot, then ends what it held with `close`.
+  int Empty(int (*close)(int handle));
+
   int& slot_;
   AtReturn at_return_;
   int exceptions_;  // std::uncaught_exceptions() at the start of the scope

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -308,87 +309,6 @@ done:
   b.pos = pos;
   opos_io = opos;
   last_io = last;
-}
-
-// Today's decode on one thread, with the tables filled for `table`.
-DecodeResult DecodeAlone(const Tables& tables, unsigned width, InputBuffer& in,
-                         const NodeTable& table, OutputBuffer& out) {
-  const uint64_t mask = (uint64_t{1} << width) - 1;
-  const unsigned lookups = kRefillBits / width >= 4 ? 4 : 3;
-  Bits bits;
-  bits.pos = in.pos();
-  bits.len = in.len();
-  uint8_t* const obuf = out.data();
-  unsigned opos = out.count();
-  DecodeResult result;
-  // The checksum and the byte count are taken over the output buffer when it is
-  // written, and over what it holds at the end; `from` is where this call's
-  // bytes start in the buffer.
-  uint32_t sum = 0;
-  uint64_t bytes = 0;
-  unsigned from = opos;
-  uint8_t last = 0;
-  // Writes the full buffer (the checksum first, as the write may fail).
-  auto write_full = [&]() -> bool {
-    sum += SumBytes(obuf + from, kBlockSize - from);
-    bytes += kBlockSize - from;
-    from = 0;
-    out.set_count(opos);
-    if (!out.WriteFull()) {
-      result.write_failed = true;
-      return false;
-    }
-    opos = 0;
-    return true;
-  };
-  for (;;) {
-    if (lookups == 4) {
-      FastStint<4>(tables, bits, in.data(), bits.len, obuf, opos, last, mask);
-    } else {
-      FastStint<3>(tables, bits, in.data(), bits.len, obuf, opos, last, mask);
-    }
-    const int s = DecodeSymbol(bits, in, table, tables.single, width);
-    if (s < 0) break;
-    uint8_t byte;
-    if (s != kRunMarker) {
-      last = byte = static_cast<uint8_t>(s);
-    } else {
-      const int c = DecodeSymbol(bits, in, table, tables.single, width);
-      if (c == 0) {
-        byte = kRunMarker;
-      } else if (c == 1) {
-        byte = last;
-      } else {
-        // c < 0: the code stream ended where a count was expected; one more copy.
-        unsigned copies = c >= 2 ? static_cast<unsigned>(c - 1) : 1;
-        bool ok = true;
-        while (copies > 0) {
-          if (opos == kBlockSize && !write_full()) {
-            ok = false;
-            break;
-          }
-          const unsigned room = copies < kBlockSize - opos ? copies : kBlockSize - opos;
-          std::memset(obuf + opos, last, room);
-          opos += room;
-          copies -= room;
-        }
-        if (!ok || c < 0) break;
-        continue;
-      }
-    }
-    // A full buffer is written only when another byte arrives.
-    if (opos == kBlockSize && !write_full()) break;
-    obuf[opos++] = byte;
-  }
-  if (!result.write_failed) {
-    out.set_count(opos);
-    sum += SumBytes(obuf + from, opos - from);
-    bytes += opos - from;
-  }
-  in.set_pos(bits.pos);
-  result.checksum = static_cast<uint16_t>(sum);
-  result.bytes = bytes;
-  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -897,9 +817,12 @@ struct SourceBack {
   ~SourceBack() { in.ReplaceSource(source); }
 };
 
-DecodeResult DecodeThreaded(const Tables& tables, unsigned width, InputBuffer& in,
-                            const NodeTable& table, OutputBuffer& out, const DecodeThreads& threads,
-                            const SegmentShape& shape) {
+// The threaded decode; none when it cannot start (no memory, no thread, no
+// source), and nothing is then read or written.
+std::optional<DecodeResult> DecodeThreaded(const Tables& tables, unsigned width, InputBuffer& in,
+                                           const NodeTable& table, OutputBuffer& out,
+                                           const DecodeThreads& threads,
+                                           const SegmentShape& shape) {
   const unsigned blocks = shape.blocks < 1 ? 1 : shape.blocks;
   const unsigned record = shape.recorded < 1 ? 1 : shape.recorded;
   const unsigned room = shape.room != 0 ? shape.room : blocks * kBlockSize / 2 * 3;
@@ -912,15 +835,15 @@ DecodeResult DecodeThreaded(const Tables& tables, unsigned width, InputBuffer& i
     seg.data.reset(new (std::nothrow) uint8_t[size_t{blocks} * kBlockSize + kTail + kSlack]);
     seg.symbols.reset(new (std::nothrow) uint8_t[size_t{room} + 16]);
     seg.starts.reset(new (std::nothrow) uint32_t[record]);
-    if (!seg.data || !seg.symbols || !seg.starts) return DecodeAlone(tables, width, in, table, out);
+    if (!seg.data || !seg.symbols || !seg.starts) return std::nullopt;
   }
   const SegmentWalk walk{&tables, &table, (uint64_t{1} << width) - 1, blocks * kBlockSize * 8,
                          record,  room};
   SegmentPool pool(walk, ring);
-  if (pool.Start(wanted, threads) == 0) return DecodeAlone(tables, width, in, table, out);
+  if (pool.Start(wanted, threads) == 0) return std::nullopt;
   BlockSource* real = in.ReplaceSource(nullptr);
   SourceBack back{in, real};
-  if (real == nullptr) return DecodeAlone(tables, width, in, table, out);
+  if (real == nullptr) return std::nullopt;
   AheadSource ahead(real, ring, blocks, pool);
   in.ReplaceSource(&ahead);
   TrueWalk walker(tables, width, in, table, out, ahead);
@@ -971,13 +894,90 @@ DecodeResult Decoder::Decode(InputBuffer& in, const NodeTable& table, OutputBuff
                              const DecodeThreads& threads) {
   Tables& tables = *tables_;
   const unsigned width = ChooseWidth(table);
+  const uint64_t mask = (uint64_t{1} << width) - 1;
+  const unsigned lookups = kRefillBits / width >= 4 ? 4 : 3;
   FillSingle(tables.single, table, width, 0, 0, 0);
   FillMulti(tables, width);
   // Threads from a full first block on: so blocks are numbered from it.
   if (threads.count > 1 && in.len() == kBlockSize) {
-    return DecodeThreaded(tables, width, in, table, out, threads, shape_);
+    if (auto result = DecodeThreaded(tables, width, in, table, out, threads, shape_)) {
+      return *result;
+    }
   }
-  return DecodeAlone(tables, width, in, table, out);
+  Bits bits;
+  bits.pos = in.pos();
+  bits.len = in.len();
+  uint8_t* const obuf = out.data();
+  unsigned opos = out.count();
+  DecodeResult result;
+  // The checksum and the byte count are taken over the output buffer when it is
+  // written, and over what it holds at the end; `from` is where this call's
+  // bytes start in the buffer.
+  uint32_t sum = 0;
+  uint64_t bytes = 0;
+  unsigned from = opos;
+  uint8_t last = 0;
+  // Writes the full buffer (the checksum first, as the write may fail).
+  auto write_full = [&]() -> bool {
+    sum += SumBytes(obuf + from, kBlockSize - from);
+    bytes += kBlockSize - from;
+    from = 0;
+    out.set_count(opos);
+    if (!out.WriteFull()) {
+      result.write_failed = true;
+      return false;
+    }
+    opos = 0;
+    return true;
+  };
+  for (;;) {
+    if (lookups == 4) {
+      FastStint<4>(tables, bits, in.data(), bits.len, obuf, opos, last, mask);
+    } else {
+      FastStint<3>(tables, bits, in.data(), bits.len, obuf, opos, last, mask);
+    }
+    const int s = DecodeSymbol(bits, in, table, tables.single, width);
+    if (s < 0) break;
+    uint8_t byte;
+    if (s != kRunMarker) {
+      last = byte = static_cast<uint8_t>(s);
+    } else {
+      const int c = DecodeSymbol(bits, in, table, tables.single, width);
+      if (c == 0) {
+        byte = kRunMarker;
+      } else if (c == 1) {
+        byte = last;
+      } else {
+        // c < 0: the code stream ended where a count was expected; one more copy.
+        unsigned copies = c >= 2 ? static_cast<unsigned>(c - 1) : 1;
+        bool ok = true;
+        while (copies > 0) {
+          if (opos == kBlockSize && !write_full()) {
+            ok = false;
+            break;
+          }
+          const unsigned room = copies < kBlockSize - opos ? copies : kBlockSize - opos;
+          std::memset(obuf + opos, last, room);
+          opos += room;
+          copies -= room;
+        }
+        if (!ok || c < 0) break;
+        continue;
+      }
+    }
+    // A full buffer is written only when another byte arrives.
+    if (opos == kBlockSize && !write_full()) break;
+    obuf[opos++] = byte;
+  }
+  if (!result.write_failed) {
+    out.set_count(opos);
+    sum += SumBytes(obuf + from, opos - from);
+    bytes += opos - from;
+  }
+  in.set_pos(bits.pos);
+  result.checksum = static_cast<uint16_t>(sum);
+  result.bytes = bytes;
+  return result;
 }
 
 }  // namespace fw::sq

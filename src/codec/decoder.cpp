@@ -1,5 +1,6 @@
 #include "codec/decoder.h"
 
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
@@ -338,7 +339,7 @@ struct Segment {
   unsigned count = 0;     // symbols found
   unsigned recorded = 0;  // of them, with their start bits in `starts`
   uint32_t stop = 0;      // the bit after the last symbol found: where it stopped
-  bool done = false;      // under the pool's mutex
+  std::atomic<bool> done{false};
 };
 
 // What a worker needs to walk a segment; read-only while workers run.
@@ -444,7 +445,11 @@ void WalkSegment(const SegmentWalk& w, Segment& seg) {
 }
 
 // The worker threads and the ring of segments they walk. Segments are handed
-// out in order; a worker takes the oldest not yet taken.
+// out in order; a worker takes the oldest not yet taken. A worker out of work,
+// and the caller's thread waiting for a segment, look again for a while before
+// they sleep: the caller's thread then rarely pays for a wake-up (measured: a
+// wake at every segment was 5 % of the caller's time), and the workers, which
+// have processors of their own, spend the time instead.
 class SegmentPool {
  public:
   SegmentPool(const SegmentWalk& walk, std::vector<Segment>& ring) : walk_(walk), ring_(ring) {}
@@ -476,21 +481,27 @@ class SegmentPool {
 
   /// Hands segment `k` (the next in order) to the workers.
   void Submit(uint32_t k) {
-    {
-      std::lock_guard lock(mutex_);
-      ring_[k % ring_.size()].done = false;
-      submitted_ = k + 1;
+    ring_[k % ring_.size()].done.store(false, std::memory_order_relaxed);
+    submitted_.store(k + 1);
+    if (sleepers_.load() > 0) {
+      { std::lock_guard lock(mutex_); }
+      work_.notify_one();
     }
-    work_.notify_one();
   }
 
-  uint32_t submitted() const { return submitted_; }  // the caller's thread alone changes it
+  /// Segments handed out; the caller's thread alone changes it.
+  uint32_t submitted() const { return submitted_.load(std::memory_order_relaxed); }
 
   /// Waits until a worker has walked segment `k`, which was submitted.
   Segment& Wait(uint32_t k) {
     Segment& seg = ring_[k % ring_.size()];
-    std::unique_lock lock(mutex_);
-    while (!seg.done) done_.wait(lock);
+    for (int i = 0; i < kLooks && !seg.done.load(std::memory_order_acquire); ++i) Pause();
+    if (!seg.done.load(std::memory_order_acquire)) {
+      std::unique_lock lock(mutex_);
+      caller_asleep_.store(true);
+      while (!seg.done.load()) done_.wait(lock);
+      caller_asleep_.store(false);
+    }
     return seg;
   }
 
@@ -498,7 +509,7 @@ class SegmentPool {
   void Stop() {
     {
       std::lock_guard lock(mutex_);
-      stopping_ = true;
+      stopping_.store(true);
     }
     work_.notify_all();
     for (std::thread& t : threads_) t.join();
@@ -506,17 +517,40 @@ class SegmentPool {
   }
 
  private:
+  static constexpr int kLooks = 4000;  // about 20 to 50 us
+
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
   void Work() {
-    std::unique_lock lock(mutex_);
+    int looks = 0;
     for (;;) {
-      while (taken_ == submitted_ && !stopping_) work_.wait(lock);
-      if (stopping_) return;
-      Segment& seg = ring_[taken_++ % ring_.size()];
-      lock.unlock();
-      WalkSegment(walk_, seg);
-      lock.lock();
-      seg.done = true;
-      done_.notify_one();
+      uint32_t t = taken_.load();
+      if (t < submitted_.load()) {
+        if (!taken_.compare_exchange_weak(t, t + 1)) continue;
+        Segment& seg = ring_[t % ring_.size()];
+        WalkSegment(walk_, seg);
+        seg.done.store(true);
+        if (caller_asleep_.load()) {
+          { std::lock_guard lock(mutex_); }
+          done_.notify_one();
+        }
+        looks = 0;
+        continue;
+      }
+      if (stopping_.load()) return;
+      if (++looks < kLooks) {
+        Pause();
+        continue;
+      }
+      std::unique_lock lock(mutex_);
+      sleepers_.fetch_add(1);
+      while (taken_.load() >= submitted_.load() && !stopping_.load()) work_.wait(lock);
+      sleepers_.fetch_sub(1);
+      looks = 0;
     }
   }
 
@@ -526,9 +560,11 @@ class SegmentPool {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable done_;
-  uint32_t submitted_ = 0;
-  uint32_t taken_ = 0;
-  bool stopping_ = false;
+  std::atomic<uint32_t> submitted_{0};
+  std::atomic<uint32_t> taken_{0};
+  std::atomic<int> sleepers_{0};
+  std::atomic<bool> caller_asleep_{false};
+  std::atomic<bool> stopping_{false};
 };
 
 // The source the input buffer reads during a threaded decode: it reads the real
@@ -622,6 +658,28 @@ class AheadSource final : public BlockSource {
   std::exception_ptr thrown_;
 };
 
+// Copies bytes from `from` to `to` up to the first run marker or `n` bytes,
+// eight at a time, looking for the marker in the same pass; how many.
+inline size_t CopyPlain(const uint8_t* from, size_t n, uint8_t* to) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, from + i, 8);
+    std::memcpy(to + i, &word, 8);
+    const uint64_t x = word ^ (kOnes * kRunMarker);
+    // The lowest byte of x that is 0 sets the top bit of its byte here (the
+    // ones above it may be set wrongly, the lowest never is).
+    const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+    if (zero != 0) return i + static_cast<size_t>(std::countr_zero(zero) / 8);
+  }
+  while (i < n && from[i] != kRunMarker) {
+    to[i] = from[i];
+    ++i;
+  }
+  return i;
+}
+
 // The caller's thread in a threaded decode: the true walk, the run-length layer,
 // the checksum and every block write, in order.
 class TrueWalk {
@@ -680,23 +738,19 @@ class TrueWalk {
         if (!Put(*p++)) return false;
         continue;
       }
-      const auto* marker =
-          static_cast<const uint8_t*>(std::memchr(p, kRunMarker, static_cast<size_t>(end - p)));
-      const uint8_t* plain_end = marker != nullptr ? marker : end;
-      if (plain_end > p) last_ = plain_end[-1];
-      while (p < plain_end) {
-        if (opos_ == kBlockSize && !WriteFull()) return false;
-        const size_t room = kBlockSize - opos_;
-        const size_t n =
-            static_cast<size_t>(plain_end - p) < room ? static_cast<size_t>(plain_end - p) : room;
-        std::memcpy(obuf_ + opos_, p, n);
-        opos_ += static_cast<unsigned>(n);
-        p += n;
-      }
-      if (marker != nullptr) {
+      if (*p == kRunMarker) {
         pending_ = true;
         ++p;
+        continue;
       }
+      // Plain bytes, up to a marker, the end, or the block's room.
+      if (opos_ == kBlockSize && !WriteFull()) return false;
+      const size_t room = kBlockSize - opos_;
+      const size_t n = static_cast<size_t>(end - p) < room ? static_cast<size_t>(end - p) : room;
+      const size_t plain = CopyPlain(p, n, obuf_ + opos_);
+      last_ = p[plain - 1];
+      opos_ += static_cast<unsigned>(plain);
+      p += plain;
     }
     return true;
   }

@@ -72,7 +72,8 @@ class Decoder {
   /// REQUIRES: `table` came from ReadSqueezeHeader with kOk (indexes below N,
   /// leaves 0..256). Does not flush the last partial block of `out`.
   ///
-  /// With `threads.count` above 1 and a first block that is full, the blocks
+  /// With `threads.count` above 2 (two workers at least; one is slower than
+  /// none) and a first block that is full, the blocks
   /// ahead are read ahead through the same source (on the caller's thread, in
   /// order, each once), cut into segments, and each segment decoded to symbols
   /// on a worker from its first bit, as if a code began there. The caller's

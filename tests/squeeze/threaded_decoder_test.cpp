@@ -301,7 +301,7 @@ TEST(ThreadedDecoder, EndsAndRunsAroundSegmentBoundaries) {
 TEST(ThreadedDecoder, FaultsAndThreadCounts) {
   const auto data = SeededData(21, 300000, 1);
   const auto good = fw::sq::SqueezeToMemory(data, "F.BIN");
-  for (const unsigned threads : {2u, 3u, 16u}) {
+  for (const unsigned threads : {3u, 4u, 16u}) {
     for (const auto& shape : kShapes) {
       for (int nth = 1; nth < 24; nth += 3) {
         ASSERT_EQ(Compare(good, shape, {nth, 0, 0}, threads), "") << "failed read " << nth;

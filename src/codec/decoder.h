@@ -58,8 +58,10 @@ struct SegmentShape {
 class Decoder {
  public:
   /// Squeezed files from this size on are worth more than one thread; below it
-  /// the threads' start and the read ahead cost more than they give.
-  static constexpr int64_t kThreadedMinimum = 1 << 20;
+  /// the threads' start, the ring's memory and the first segments' wait cost
+  /// more than they give (measured, whole process: about 1 ms more at 0.2 to
+  /// 0.9 MB, even at 1.7 to 1.8 MB, and less from there on).
+  static constexpr int64_t kThreadedMinimum = 2 << 20;
   /// Worker threads a decode uses at most.
   static constexpr unsigned kMaxWorkers = 8;
 

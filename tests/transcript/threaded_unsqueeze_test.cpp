@@ -10,20 +10,20 @@
 #include <random>
 #include <string>
 
+#include "codec/decoder.h"
 #include "harness/transcript.h"
 #include "squeeze/routine_rows.h"
 
 namespace fw_test {
 namespace {
 
-// About 3.4 MB of text-like bytes with runs in it: squeezed, about 2 MB, past
-// the size from which the decoder uses threads, and several host reads and
-// writes long.
+// About 4.5 MB of text-like bytes with runs in it: squeezed, past the size from
+// which the decoder uses threads, and several host reads and writes long.
 std::string LongText() {
   std::mt19937 rng(21);
   std::geometric_distribution<int> letters(0.08);
   std::string text;
-  while (text.size() < 3400000) {
+  while (text.size() < 4500000) {
     if (rng() % 400 == 0) {
       text.append(1 + rng() % 300, static_cast<char>(rng() % 2 ? 0x90 : ' '));
     } else {
@@ -54,7 +54,7 @@ Seen Unsqueeze(const std::string& squeezed, const std::string& jobs, const std::
 TEST(ThreadedUnsqueeze, TheSameAsOneThreadWhateverFails) {
   const std::string text = LongText();
   const std::string squeezed = Squeezed(text, "LONG.TXT");
-  ASSERT_GT(squeezed.size(), 1u << 20);
+  ASSERT_GE(static_cast<int64_t>(squeezed.size()), fw::sq::Decoder::kThreadedMinimum);
   const char* const faults[] = {
       "",           "write:1+:ENOSPC", "write:3+:ENOSPC", "read:2:EIO",
       "read:4:EIO", "read:3:EACCES",   "read:4:EOF",      "write:2+:ENOSPC,read:5:EIO",

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/decoder.h"
@@ -81,8 +83,17 @@ struct Seen {
   bool threw = false;
 };
 
-Seen Unsqueeze(std::span<const uint8_t> file, unsigned threads, const fw::sq::SegmentShape& shape,
-               const Faults& faults) {
+// A host that starts only so many threads.
+int g_threads_left = 0;
+bool StartSome(std::thread& thread, std::function<void()> work) {
+  if (g_threads_left == 0) return false;
+  --g_threads_left;
+  thread = std::thread(std::move(work));
+  return true;
+}
+
+Seen Unsqueeze(std::span<const uint8_t> file, fw::sq::DecodeThreads threads,
+               const fw::sq::SegmentShape& shape, const Faults& faults) {
   static fw::sq::InputBuffer in;
   static fw::sq::OutputBuffer out;
   static fw::sq::SqueezeHeader header;
@@ -100,7 +111,7 @@ Seen Unsqueeze(std::span<const uint8_t> file, unsigned threads, const fw::sq::Se
   out.Attach(&sink);
   decoder.set_segment_shape(shape);
   try {
-    const fw::sq::DecodeResult d = decoder.Decode(in, header.table, out, {threads, nullptr});
+    const fw::sq::DecodeResult d = decoder.Decode(in, header.table, out, threads);
     seen.checksum = d.checksum;
     seen.bytes = d.bytes;
     seen.write_failed = d.write_failed || !out.Flush();
@@ -114,8 +125,8 @@ Seen Unsqueeze(std::span<const uint8_t> file, unsigned threads, const fw::sq::Se
 
 // Empty when the threaded decode agrees with the one-thread decode.
 std::string Compare(std::span<const uint8_t> file, const fw::sq::SegmentShape& shape,
-                    const Faults& faults = {}, unsigned threads = 9) {
-  const Seen a = Unsqueeze(file, 1, {}, faults);
+                    const Faults& faults = {}, fw::sq::DecodeThreads threads = {9, nullptr}) {
+  const Seen a = Unsqueeze(file, {1, nullptr}, {}, faults);
   const Seen b = Unsqueeze(file, threads, shape, faults);
   if (a.decoded != b.decoded) return "header decision differs";
   if (a.threw != b.threw) return "exception differs";
@@ -304,10 +315,23 @@ TEST(ThreadedDecoder, FaultsAndThreadCounts) {
   for (const unsigned threads : {3u, 4u, 16u}) {
     for (const auto& shape : kShapes) {
       for (int nth = 1; nth < 24; nth += 3) {
-        ASSERT_EQ(Compare(good, shape, {nth, 0, 0}, threads), "") << "failed read " << nth;
-        ASSERT_EQ(Compare(good, shape, {0, nth, 0}, threads), "") << "throwing read " << nth;
-        ASSERT_EQ(Compare(good, shape, {0, 0, nth}, threads), "") << "failed write " << nth;
+        ASSERT_EQ(Compare(good, shape, {nth, 0, 0}, {threads}), "") << "failed read " << nth;
+        ASSERT_EQ(Compare(good, shape, {0, nth, 0}, {threads}), "") << "throwing read " << nth;
+        ASSERT_EQ(Compare(good, shape, {0, 0, nth}, {threads}), "") << "failed write " << nth;
       }
+    }
+  }
+}
+
+// Threads the host will not start: with none or one the caller's thread
+// decodes alone; with some, those that started do the work.
+TEST(ThreadedDecoder, ThreadsTheHostWillNotStart) {
+  const auto data = SeededData(4, 200000, 1);
+  const auto good = fw::sq::SqueezeToMemory(data, "S.BIN");
+  for (const int started : {0, 1, 2, 5}) {
+    for (const Faults& faults : {Faults{}, Faults{0, 4, 0}, Faults{0, 0, 3}}) {
+      g_threads_left = started;
+      ASSERT_EQ(Compare(good, kShapes[0], faults, {9, StartSome}), "") << started;
     }
   }
 }

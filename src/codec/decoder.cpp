@@ -739,6 +739,23 @@ class TrueWalk {
         continue;
       }
       if (*p == kRunMarker) {
+        // A marker with its count beside it and room for any run in the
+        // block (so no write is due): stored here, a run in whole words (the
+        // buffer has spare bytes past a block). Binary has one about every
+        // 28 bytes.
+        if (end - p >= 2 && opos_ + 256 <= kBlockSize) {
+          const unsigned c = p[1];
+          p += 2;
+          if (c == 0) {
+            obuf_[opos_++] = static_cast<uint8_t>(kRunMarker);
+          } else {
+            const unsigned copies = c >= 2 ? c - 1 : 1;
+            const uint64_t pattern = 0x0101010101010101ull * last_;
+            for (unsigned j = 0; j < copies; j += 8) std::memcpy(obuf_ + opos_ + j, &pattern, 8);
+            opos_ += copies;
+          }
+          continue;
+        }
         pending_ = true;
         ++p;
         continue;

@@ -75,19 +75,19 @@ class Decoder {
   /// leaves 0..256). Does not flush the last partial block of `out`.
   ///
   /// With `threads.count` above 2 (two workers at least; one is slower than
-  /// none) and a first block that is full, the blocks
-  /// ahead are read ahead through the same source (on the caller's thread, in
-  /// order, each once), cut into segments, and each segment decoded to symbols
-  /// on a worker from its first bit, as if a code began there. The caller's
-  /// thread stays the true decoder: it takes a worker's symbols only from a bit
-  /// where it stands on a symbol start the worker recorded (from there the two
-  /// walks are the same walk), and decodes every other stretch itself, so the
-  /// bytes, the checksum, the count, the blocks written and the end are those
-  /// of one thread. A block read ahead reaches the decode only where the walk
-  /// needs its bits: its failure, its shortness or the critical error its read
-  /// threw then arrive as they would have without reading ahead; past the end
-  /// of the walk they are never seen. What differs is only when the source is
-  /// asked: ahead of the decode, and for blocks past the end of the walk.
+  /// none) and a first block that is full, the blocks ahead are read ahead
+  /// through the same source (on the caller's thread, in order, each once), cut
+  /// into segments, and each segment decoded to symbols on a worker from its
+  /// first bit, as if a code began there. The caller's thread stays the true
+  /// decoder: it takes a worker's symbols only from a bit where it stands on a
+  /// symbol start the worker recorded (from there the two walks are the same
+  /// walk), and decodes every other stretch itself, so the bytes, the checksum,
+  /// the count, the blocks written and the end are those of one thread. A block
+  /// read ahead reaches the decode only where the walk needs its bits: its
+  /// failure, its shortness or the critical error its read threw then arrive as
+  /// they would have without reading ahead; past the end of the walk they are
+  /// never seen. What differs is only when the source is asked: ahead of the
+  /// decode, and for blocks past the end of the walk.
   DecodeResult Decode(InputBuffer& in, const NodeTable& table, OutputBuffer& out,
                       const DecodeThreads& threads = {});
 

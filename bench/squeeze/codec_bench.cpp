@@ -2,16 +2,18 @@
 // file routines do (10,000-byte blocks), for timing the codec on its own:
 //   codec_bench squeeze IN OUT     codec_bench unsqueeze IN OUT
 // and the decoder alone, without any system call in the timed part:
-//   codec_bench decode IN
-// reads the squeezed file into memory, unsqueezes it 25 times into a sink that
-// drops the blocks, and prints the fastest time in seconds; the squeezer alone
-// the same way over a plain file held in memory:
+//   codec_bench decode IN [THREADS [SEGMENT_BLOCKS]]
+// (THREADS: the threads the decoder may use, the caller's included, default 1;
+// SEGMENT_BLOCKS: its segment size in blocks) reads the squeezed file into memory, unsqueezes it 25
+// times into a sink that drops the blocks, and prints the fastest time in seconds; the squeezer
+// alone the same way over a plain file held in memory:
 //   codec_bench encode IN
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -57,11 +59,12 @@ fw::sq::OutputBuffer g_out;
 fw::sq::SqueezeHeader g_header;
 
 // The decoder alone: the fastest of 25 runs over the file held in memory.
-int DecodeInMemory(const char* path) {
+int DecodeInMemory(const char* path, unsigned threads, unsigned segment_blocks) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
   double best = 1e9;
   fw::sq::Decoder decoder;  // its tables filled in every run, as in one unsqueeze
+  if (segment_blocks != 0) decoder.set_segment_shape({segment_blocks, 2048, 0});
   for (int run = 0; run < 25; ++run) {
     fw::sq::MemorySource source(bytes);
     DropSink sink;
@@ -69,7 +72,7 @@ int DecodeInMemory(const char* path) {
     g_in.Attach(&source);
     if (fw::sq::ReadSqueezeHeader(g_in, g_header) != fw::sq::HeaderStatus::kOk) return 1;
     g_out.Attach(&sink);
-    const fw::sq::DecodeResult r = decoder.Decode(g_in, g_header.table, g_out);
+    const fw::sq::DecodeResult r = decoder.Decode(g_in, g_header.table, g_out, {threads, nullptr});
     if (r.write_failed || !g_out.Flush() || r.checksum != g_header.checksum) return 1;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (took.count() < best) best = took.count();
@@ -102,7 +105,11 @@ int EncodeInMemory(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return DecodeInMemory(argv[2]);
+  if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "decode") == 0) {
+    const auto threads = argc >= 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u;
+    const auto blocks = argc == 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 0u;
+    return DecodeInMemory(argv[2], threads, blocks);
+  }
   if (argc == 3 && std::strcmp(argv[1], "encode") == 0) return EncodeInMemory(argv[2]);
   if (argc != 4) {
     std::fprintf(stderr,

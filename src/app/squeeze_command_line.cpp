@@ -166,8 +166,11 @@ int RunSqueezeMode(char key, const std::optional<std::string>& output_dir,
       output = WithBackslash(*output);
     }
     const int at_once = std::min(jobs ? *jobs : dos::ProcessorCount(), kMaxJobs);
-    all_done = at_once > 1 && files.size() > 1 ? RunAtOnce(key, output, files, at_once)
-                                               : RunInTurn(key, output, files);
+    // Files at once take a processor each; one file at a time may take them
+    // all for its decode (-j 1: one).
+    const bool many = at_once > 1 && files.size() > 1;
+    sq::SetUnsqueezeThreads(many ? 1 : jobs ? *jobs : 0);
+    all_done = many ? RunAtOnce(key, output, files, at_once) : RunInTurn(key, output, files);
   } catch (const dos::CriticalError& error) {
     ShowMessage(CriticalErrorMessage(error.code, false));
     CriticalErrorCleanup();

@@ -35,6 +35,15 @@ class InputBuffer {
   /// True once a block read of the source failed (it then counts as the end).
   bool read_failed() const { return read_failed_; }
 
+  /// Reads from `source` from now on, keeping the buffer as it is; returns the
+  /// source read until now. For a reader that takes the blocks of the source
+  /// ahead of this buffer and hands them on to it (the threaded decoder).
+  BlockSource* ReplaceSource(BlockSource* source) {
+    BlockSource* old = source_;
+    source_ = source;
+    return old;
+  }
+
   // Direct access for the fast loops: bytes data()[pos()..len()) are unread.
   const uint8_t* data() const { return data_.data(); }
   unsigned pos() const { return pos_; }

@@ -12,10 +12,12 @@
 #include "dialogue/console_dialogue.h"
 #include "dialogue/progress_line.h"
 #include "dialogue/work_files.h"
+#include "platform/block_ring.h"
 #include "platform/console.h"
 #include "platform/dos_name.h"
 #include "platform/file_layer.h"
 #include "platform/same_file.h"
+#include "platform/worker_processes.h"
 #include "squeeze/file_streams.h"
 #include "table/file_table.h"
 
@@ -71,6 +73,21 @@ const char* RefusalFormat(HeaderStatus status) {
   return nullptr;
 }
 
+// The threads an unsqueeze may use; 0: one for each processor the program may run on.
+int g_unsqueeze_threads = 0;
+
+// The threads for decoding an input of `size` bytes: one for a small file, whose
+// decode is over before more threads would pay for their start.
+DecodeThreads ThreadsFor(int64_t size) {
+  DecodeThreads threads;
+  if (size >= Decoder::kThreadedMinimum) {
+    const int n = g_unsqueeze_threads > 0 ? g_unsqueeze_threads : dos::ProcessorCount();
+    threads.count = n > 1 ? static_cast<unsigned>(n) : 1;
+    threads.start = dos::StartHelperThread;
+  }
+  return threads;
+}
+
 // The progress line of the file being squeezed, while there is one.
 ProgressLine* g_progress = nullptr;
 
@@ -103,6 +120,8 @@ void DropStoppedOutput(SlotGuard& out) { out.Discard(); }
 }  // namespace
 
 void EmptyInputBuffer() { g_input.Empty(); }
+
+void SetUnsqueezeThreads(int threads) { g_unsqueeze_threads = threads; }
 
 Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   WorkFiles& slots = g_work_files;
@@ -215,7 +234,8 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   ProgressLine progress(dos::FileSizeAtOpen(slots.squeeze_input));
   source.ShowProgress(&progress);
   Decoder decoder;
-  const DecodeResult decoded = decoder.Decode(g_input, g_header.table, g_output);
+  const DecodeResult decoded = decoder.Decode(g_input, g_header.table, g_output,
+                                              ThreadsFor(dos::FileSizeAtOpen(slots.squeeze_input)));
   // The last block too (the buffer refuses it after a failed write), and every
   // block written (or the first failure known) before the output closes. A
   // failure the decoder already met is met again by Finish, which then only

@@ -35,6 +35,11 @@ struct InputFile {
 /// Empties the shared input buffer; the squeeze command does so before each file.
 void EmptyInputBuffer();
 
+/// The threads an unsqueeze of a large file may use, the program's own
+/// included; 0 (the default): one for each processor the program may run on.
+/// Files unsqueezed at once in processes of their own take one each.
+void SetUnsqueezeThreads(int threads);
+
 /// Squeezes `input` into `output_path`, storing the input name. Prints "\nSQ: IN  -->  OUT, " and
 /// the progress words. An input that cannot be opened is handled as `input.open_failure` says.
 /// Otherwise done, or stop: "Create or write error. Cannot squeeze file." when the output cannot be

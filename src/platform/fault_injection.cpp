@@ -108,21 +108,6 @@ int InjectedFault(HostCall kind) {
   if (g_counting) g_totals[static_cast<size_t>(kind)].fetch_add(1, std::memory_order_relaxed);
   if (g_faults.empty()) return 0;
   const long n = g_counts[static_cast<size_t>(kind)].fetch_add(1, std::memory_order_relaxed) + 1;
-  return InjectedFaultAs(kind, n);
-}
-
-long ReserveCalls(HostCall kind, long n) {
-  if (g_counting) g_totals[static_cast<size_t>(kind)].fetch_add(n, std::memory_order_relaxed);
-  if (g_faults.empty()) return 1;
-  return g_counts[static_cast<size_t>(kind)].fetch_add(n, std::memory_order_relaxed) + 1;
-}
-
-void ReturnCalls(HostCall kind, long n) {
-  if (g_counting) g_totals[static_cast<size_t>(kind)].fetch_sub(n, std::memory_order_relaxed);
-  if (!g_faults.empty()) g_counts[static_cast<size_t>(kind)].fetch_sub(n, std::memory_order_relaxed);
-}
-
-int InjectedFaultAs(HostCall kind, long n) {
   for (const Fault& f : g_faults) {
     if (f.kind == kind && (n == f.nth || (f.onwards && n > f.nth))) {
       if (f.err != kStopProcess) return f.err;

@@ -86,18 +86,6 @@ enum class HostCall {
 /// counts, so "the 3rd read" is the 3rd read since the fault was set.
 int InjectedFault(HostCall kind);
 
-/// Calls made out of turn: a look at many directory entries at once makes its
-/// calls on several threads, in no fixed order, yet each must fail exactly as
-/// it would one after the other. ReserveCalls takes the numbers of the next `n`
-/// calls of `kind` (they count as made) and answers the first; InjectedFaultAs
-/// is InjectedFault for the call with number `nth` of those; ReturnCalls gives
-/// back the last `n` numbers taken, for calls whose answers were never used
-/// (the search ended before them), so that every later call gets the number it
-/// would have had, and the counts are those of the calls the program used.
-long ReserveCalls(HostCall kind, long n);
-int InjectedFaultAs(HostCall kind, long nth);
-void ReturnCalls(HostCall kind, long n);
-
 /// Fails the nth call (1-based) of `kind` from now on with `err`. Test use only.
 void SetFault(HostCall kind, int nth, int err);
 

@@ -1,8 +1,8 @@
 // libFuzzer target for the unsqueezer core: any bytes as a squeezed file. The
 // fast decoder must agree with the plain bit-by-bit one on the decision, the
 // bytes, the checksum and the order of block reads and writes, also when a write
-// fails part way. An input that fails here is kept, once fixed, in
-// fuzz/crashers/unsqueeze_fuzzer/ under a name saying what it broke.
+// fails part way; on worker threads, on all but when the blocks are read. An input that fails here
+// is kept, once fixed, in fuzz/crashers/unsqueeze_fuzzer/ under a name saying what it broke.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +14,14 @@
 
 namespace {
 
+void Fail(const std::string& diff) {
+  if (diff.empty()) return;
+  std::fprintf(stderr, "fast and plain unsqueezer differ: %s\n", diff.c_str());
+  std::abort();
+}
+
 void Check(std::span<const uint8_t> file, int fail_nth_write) {
-  const std::string diff = fw_test::CompareUnsqueeze(file, fail_nth_write);
-  if (!diff.empty()) {
-    std::fprintf(stderr, "fast and plain unsqueezer differ: %s\n", diff.c_str());
-    std::abort();
-  }
+  Fail(fw_test::CompareUnsqueeze(file, fail_nth_write));
 }
 
 }  // namespace
@@ -35,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> big(data, data + size);
     while (big.size() < 12000) big.insert(big.end(), data + 64, data + size);
     Check(big, 2);
+    // And on worker threads, segments of one block: the stretched input
+    // crosses a segment boundary, past which a worker starts inside a code.
+    // Threads and a second plain walk are slow: every fourth of these.
+    if (size % 16 == 0) Fail(fw_test::CompareThreadedUnsqueeze(big, 0));
   }
   return 0;
 }

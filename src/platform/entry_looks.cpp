@@ -13,6 +13,8 @@ namespace {
 // the kernel (measured on 1,000 entries of one directory: two threads 1.2 x,
 // four 2 x, six no faster, eight slower).
 constexpr unsigned kMaxThreads = 4;
+// Fewer looks than this are made on the caller's thread alone.
+constexpr size_t kLooksForThreads = 64;
 // Entries a thread takes at a time, and at least per thread started.
 constexpr size_t kChunk = 16;
 constexpr size_t kPerThread = 32;

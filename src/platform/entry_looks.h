@@ -55,7 +55,4 @@ class LooksAhead {
   size_t next_ = 0;
 };
 
-/// Looks at fewer entries than this are made on the caller's thread alone.
-constexpr size_t kLooksForThreads = 64;
-
 }  // namespace dos

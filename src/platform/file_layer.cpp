@@ -587,47 +587,6 @@ int FinishReplacing(Handle& closing) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
-int CloseClosing(Handle& closing);
-int DropEntry(const Handle& closing, HostIdentity written);
-
-int CloseHandle(int handle, bool drop_on_failure) {
-  if (handle >= 0 && handle < kFirstFileHandle) return 0;
-  Handle* h = Get(handle);
-  if (!h) return Fail(kErrInvalidHandle);
-  Handle closing = *h;
-  *h = Handle{};  // the handle is free whatever the close says
-  int r;
-  try {
-    r = CloseClosing(closing);
-  } catch (const CriticalError&) {
-    host::CloseDir(closing.entry_dir);
-    throw;
-  }
-  if (r != 0 && drop_on_failure && closing.entry_dir >= 0) {
-    // The error is the close's; a failed delete of the part changes nothing.
-    const int err = LastError();
-    try {
-      DropEntry(closing, closing.entry_id);
-    } catch (const CriticalError&) {
-    }
-    return Fail(err);
-  }
-  host::CloseDir(closing.entry_dir);
-  return r;
-}
-
-}  // namespace
-
-int FileClose(int handle) { return CloseHandle(handle, false); }
-
-int FileFinish(int handle) { return CloseHandle(handle, true); }
-
-namespace {
-
 // FileClose of a handle already taken from the table.
 int CloseClosing(Handle& closing) {
   if (closing.kind == Kind::kPrinter) {
@@ -664,27 +623,11 @@ int CloseClosing(Handle& closing) {
   return 0;
 }
 
-}  // namespace
-
-int FileAbandon(int handle) {
-  Handle* h = Get(handle);
-  if (h == nullptr || !h->replacement) return FileClose(handle);
-  Handle closing = *h;
-  *h = Handle{};
-  // What the close says no longer matters: the contents are dropped.
-  host::Close(closing.fd);
-  AbandonReplacement(*closing.replacement);
-  return 0;
-}
-
-namespace {
-
 // Deletes the entry a file was made or written in place under (Handle::
 // entry_dir, entry_name), when it is still `written` (unknown: whatever stands
 // there, for a new file whose close already failed); the directory handle is
 // closed. 0, or the DOS error (the critical ones throw).
 int DropEntry(const Handle& closing, HostIdentity written) {
-  int r = 0;
   struct stat now;
   // Another program may have put an entry of its own under the name since:
   // that one stays.
@@ -702,10 +645,51 @@ int DropEntry(const Handle& closing, HostIdentity written) {
     }
   }
   host::CloseDir(closing.entry_dir);
+  return 0;
+}
+
+int CloseHandle(int handle, bool drop_on_failure) {
+  if (handle >= 0 && handle < kFirstFileHandle) return 0;
+  Handle* h = Get(handle);
+  if (!h) return Fail(kErrInvalidHandle);
+  Handle closing = *h;
+  *h = Handle{};  // the handle is free whatever the close says
+  int r;
+  try {
+    r = CloseClosing(closing);
+  } catch (const CriticalError&) {
+    host::CloseDir(closing.entry_dir);
+    throw;
+  }
+  if (r != 0 && drop_on_failure && closing.entry_dir >= 0) {
+    // The error is the close's; a failed delete of the part changes nothing.
+    const int err = LastError();
+    try {
+      DropEntry(closing, closing.entry_id);
+    } catch (const CriticalError&) {
+    }
+    return Fail(err);
+  }
+  host::CloseDir(closing.entry_dir);
   return r;
 }
 
 }  // namespace
+
+int FileClose(int handle) { return CloseHandle(handle, false); }
+
+int FileFinish(int handle) { return CloseHandle(handle, true); }
+
+int FileAbandon(int handle) {
+  Handle* h = Get(handle);
+  if (h == nullptr || !h->replacement) return FileClose(handle);
+  Handle closing = *h;
+  *h = Handle{};
+  // What the close says no longer matters: the contents are dropped.
+  host::Close(closing.fd);
+  AbandonReplacement(*closing.replacement);
+  return 0;
+}
 
 int FileDiscard(int handle) {
   Handle* h = Get(handle);

@@ -113,10 +113,6 @@ class SqueezeProgress {
   ProgressLine line_;
 };
 
-// An output stopped by ESC goes as a failed one does, without a message: a
-// new file is deleted, an older file it was to replace stays as it was.
-void DropStoppedOutput(SlotGuard& out) { out.Discard(); }
-
 }  // namespace
 
 void EmptyInputBuffer() { g_input.Empty(); }
@@ -156,7 +152,8 @@ Outcome SqueezeFile(const InputFile& input, const std::string& output_path) {
   const bool written = sink.Finish();
   if (source.stopped()) {
     progress.line().Stopped();
-    DropStoppedOutput(out);
+    // Stopped by ESC: dropped as a failed output is, without a message.
+    out.Discard();
     return Outcome::kStop;
   }
   progress.line().Finish();
@@ -245,7 +242,7 @@ Outcome UnsqueezeFile(const InputFile& input, const std::string& output_dir) {
   source.Finish();
   if (source.stopped()) {
     progress.Stopped();
-    DropStoppedOutput(out);
+    out.Discard();  // stopped by ESC: dropped as a failed output is, without a message
     return Outcome::kStop;
   }
   progress.Finish();
